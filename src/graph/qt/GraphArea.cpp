@@ -1,0 +1,268 @@
+#include "graph/qt/GraphArea.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+
+#include "graph/FilterResponse.h"
+#include "ui/ControlData.h"
+
+namespace sonexa::graph {
+
+const QColor GraphArea::kMajorColour(210, 210, 210);
+const QColor GraphArea::kMinorColour(220, 220, 220);
+const QColor GraphArea::kPlotColour(238, 238, 238);
+const QColor GraphArea::kLabelColour(161, 161, 161);
+const QColor GraphArea::kPointColour(243, 151, 0);
+
+namespace {
+
+constexpr int kDbLabelCount = 7;
+constexpr int kDbLabelWidth = 32;
+constexpr int kFreqLabelWidth = 36;
+constexpr int kAxisLabelHeight = 13;
+
+struct FreqLabel {
+  const char* text;
+  double frequency;
+};
+constexpr FreqLabel kFreqLabels[] = {{"20Hz", 20},     {"50Hz", 50},    {"100Hz", 100}, {"200Hz", 200},
+                                     {"500Hz", 500},   {"1KHz", 1000},  {"2KHz", 2000}, {"5KHz", 5000},
+                                     {"10KHz", 10000}, {"20KHz", 20000}};
+constexpr int kFirstFreqLabel = 11;  // EQLabelX11 .. EQLabelX20
+
+constexpr double kMajorVerticals[] = {100, 1000, 10000};
+constexpr double kMinorVerticals[] = {20,   30,   40,   50,   60,   70,   80,   90,   200,
+                                      300,  400,  500,  600,  700,  800,  900,  2000, 3000,
+                                      4000, 5000, 6000, 7000, 8000, 9000, 20000};
+
+QImage BlankPicture(const QSize& size) {
+  QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
+  if (!image.isNull()) image.fill(Qt::white);
+  return image;
+}
+
+// Auto-sized axis label: the width follows the text, the height is fixed.
+void SizeToText(QLabel* label) {
+  const int width = QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2;
+  label->resize(width, kAxisLabelHeight);
+}
+
+}  // namespace
+
+PlotImage::PlotImage(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlotImage::setPicture(const QImage& image) {
+  picture_ = image;
+  update();
+}
+
+void PlotImage::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (picture_.isNull()) {
+    painter.fillRect(rect(), GraphArea::kPlotColour);
+    return;
+  }
+  painter.drawImage(0, 0, picture_);
+}
+
+GraphPoint::GraphPoint(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  resize(kSize, kSize);
+}
+
+void GraphPoint::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(GraphArea::kPointColour);
+  painter.drawEllipse(QRectF(0.5, 0.5, kSize - 1, kSize - 1));
+  QFont font = painter.font();
+  font.setPixelSize(caption_.size() > 1 ? 8 : 10);
+  painter.setFont(font);
+  painter.setPen(QColor(255, 255, 255));
+  painter.drawText(rect(), Qt::AlignCenter, caption_);
+}
+
+GraphArea* GraphArea::install(QWidget* advPanel2) {
+  if (GraphArea* existing = of(advPanel2)) return existing;
+  auto* area = new GraphArea(advPanel2);
+  area->RebuildGrid(0);
+  return area;
+}
+
+GraphArea* GraphArea::of(const QWidget* advPanel2) {
+  return advPanel2 ? advPanel2->findChild<GraphArea*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+GraphArea::GraphArea(QWidget* advPanel2) : QObject(advPanel2), panel_(advPanel2) {
+  plot_ = new PlotImage(panel_);
+  plot_->setObjectName("Image1");
+  plot_->setGeometry(0, 0, panel_->width(), panel_->height());
+  plot_->setPicture(BlankPicture(plot_->size()));
+  plot_->show();
+
+  // Points and the band label sit on the panel above the plot, in plot coordinates; hidden until a page
+  // graph places them.
+  for (int i = 0; i < kPointCount; ++i) {
+    const QString caption = i < 20 ? QString::number(i + 1) : QString(i == kHpfIndex ? "H" : "L");
+    const QString name = i < 20 ? QString("EP%1").arg(i + 1) : QString(i == kHpfIndex ? "HPF" : "LPF");
+    auto* point = new GraphPoint(caption, panel_);
+    point->setObjectName(name);
+    ui::setTag(point, i);
+    point->hide();
+    points_.append(point);
+  }
+  bandLabel_ = new QLabel(panel_);
+  bandLabel_->setObjectName("EQlabel");
+  bandLabel_->setAlignment(Qt::AlignCenter);
+  QFont labelFont("Arial Narrow");
+  labelFont.setPixelSize(13);
+  labelFont.setBold(true);
+  bandLabel_->setFont(labelFont);
+  QPalette labelPalette = bandLabel_->palette();
+  labelPalette.setColor(QPalette::WindowText, QColor(243, 152, 0));
+  bandLabel_->setPalette(labelPalette);
+  bandLabel_->hide();
+
+  panel_->installEventFilter(this);
+}
+
+GraphPoint* GraphArea::point(int index) const {
+  return index >= 0 && index < points_.size() ? points_[index] : nullptr;
+}
+
+GraphCoordinates GraphArea::coordinates() const {
+  GraphCoordinates c;
+  c.width = plot_->width();
+  c.height = plot_->height();
+  c.graphScale = graphScale_;
+  return c;
+}
+
+bool GraphArea::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == panel_) {
+    if (event->type() == QEvent::Resize) {
+      FollowPanelSize();
+    } else if (event->type() == QEvent::Move) {
+      PlaceAxisLabels(false);
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void GraphArea::FollowPanelSize() {
+  if (plot_->size() == panel_->size() && !gridBackground_.isNull() &&
+      gridBackground_.size() == panel_->size())
+    return;
+  plot_->setGeometry(0, 0, panel_->width(), panel_->height());
+  plot_->setPicture(BlankPicture(plot_->size()));
+  RebuildGrid(1);
+  emit resized();
+}
+
+void GraphArea::RebuildGrid(int mode) {
+  if (mode == 0 || mode == 1) {
+    graphScale_ = plot_->width() / double(kBaseWidth);
+    QImage picture = plot_->picture().convertToFormat(QImage::Format_RGB32);
+    if (picture.size() != plot_->size()) picture = BlankPicture(plot_->size());
+    if (!picture.isNull()) picture.fill(kPlotColour);
+    plot_->setPicture(picture);
+    DrawGrid();
+    gridBackground_ = plot_->picture().copy();
+    PlaceAxisLabels(mode == 0 && dbLabels_.isEmpty());
+  }
+  plot_->setPicture(gridBackground_);
+}
+
+void GraphArea::DrawGrid() {
+  const GraphCoordinates c = coordinates();
+  const double w = c.width;
+  const double h = c.height;
+  for (int d = -24; d <= 12; d += 3) {
+    const bool major = d == -24 || d == 0 || d == 12;
+    SetGraphPen(major ? kMajorColour : kMinorColour, 1);
+    DrawGraphLine(0, c.DbToY(d), w, c.DbToY(d));
+  }
+  SetGraphPen(kMajorColour, 2);
+  DrawGraphLine(0, 0, 0, h);
+  for (double f : kMajorVerticals) DrawGraphLine(c.FreqToX(f), 0, c.FreqToX(f), h);
+  SetGraphPen(kMinorColour, 1);
+  for (double f : kMinorVerticals) DrawGraphLine(c.FreqToX(f), 0, c.FreqToX(f), h);
+  const double right = kBaseWidth * c.graphScale - 1;
+  DrawGraphLine(right, 0, right, h);
+  SetGraphPen(kMajorColour, 2);
+  DrawGraphLine(0, c.DbToY(12) + 1, w, c.DbToY(12) + 1);
+  DrawGraphLine(0, c.DbToY(-24), w, c.DbToY(-24));
+}
+
+void GraphArea::PlaceAxisLabels(bool create) {
+  QWidget* holder = panel_->parentWidget() ? panel_->parentWidget() : panel_;
+  if (create) {
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, kLabelColour);
+    QFont font = holder->font();
+    font.setPixelSize(10);
+    for (int n = 0; n < kDbLabelCount; ++n) {
+      auto* label = new QLabel(holder);
+      label->setObjectName(QString("EQLabelY%1").arg(n));
+      label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      label->setPalette(palette);
+      label->setFont(font);
+      label->resize(kDbLabelWidth, kAxisLabelHeight);
+      dbLabels_.append(label);
+    }
+    for (int n = 0; n < int(std::size(kFreqLabels)); ++n) {
+      auto* label = new QLabel(holder);
+      label->setObjectName(QString("EQLabelX%1").arg(kFirstFreqLabel + n));
+      label->setAlignment(Qt::AlignCenter);
+      label->setPalette(palette);
+      label->setFont(font);
+      label->resize(kFreqLabelWidth, kAxisLabelHeight);
+      freqLabels_.append(label);
+    }
+  }
+  const GraphCoordinates c = coordinates();
+  // Positions on AdvPanel1, relative to where AdvPanel2 sits in it.
+  const int left2 = holder == panel_ ? 0 : panel_->x();
+  const int top2 = holder == panel_ ? 0 : panel_->y();
+  for (int n = 0; n < dbLabels_.size(); ++n) {
+    QLabel* label = dbLabels_[n];
+    const int level = -24 + 6 * n;
+    label->setText(QString("%1dB").arg(level));
+    SizeToText(label);
+    label->move(left2 - label->width() - 2, top2 + RoundHalfEven(c.DbToY(level)) - label->height() / 2);
+    label->show();
+  }
+  for (int n = 0; n < freqLabels_.size(); ++n) {
+    QLabel* label = freqLabels_[n];
+    label->setText(QString::fromLatin1(kFreqLabels[n].text));
+    SizeToText(label);
+    label->move(left2 + RoundHalfEven(c.FreqToX(kFreqLabels[n].frequency)) - label->width() / 2,
+                top2 + c.height);
+    label->show();
+  }
+}
+
+void GraphArea::SetGraphPen(const QColor& colour, int width) {
+  pen_ = QPen(colour, width);
+  pen_.setCapStyle(Qt::FlatCap);
+}
+
+void GraphArea::DrawGraphLine(double x1, double y1, double x2, double y2) {
+  QImage& picture = plot_->picture();
+  if (picture.isNull()) return;
+  {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(pen_);
+    painter.drawLine(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2));
+  }
+  plot_->update();
+}
+
+}  // namespace sonexa::graph

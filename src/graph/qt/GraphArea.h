@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPen>
+#include <QVector>
+#include <QWidget>
+
+#include "graph/GraphCoordinates.h"
+
+class QLabel;
+
+namespace sonexa::graph {
+
+// The plot "Image1": shows its picture, nothing else. Everything drawn on the graph goes into the picture.
+class PlotImage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PlotImage(QWidget* parent = nullptr);
+  QImage& picture() { return picture_; }
+  const QImage& picture() const { return picture_; }
+  void setPicture(const QImage& image);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage picture_;
+};
+
+// A draggable point of the graph (EP1..EP20, HPF, LPF): a 14 x 14 orange disc with its band number or
+// letter in light characters on a transparent background.
+class GraphPoint : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kSize = 14;
+  GraphPoint(const QString& caption, QWidget* parent);
+  QString caption() const { return caption_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString caption_;
+};
+
+// The response graph's plot, its grid and axis labels, its points and band label, installed into the graph
+// panel's inner panel (AdvPanel2). The grid is drawn only when the graph is created and when the panel is
+// resized; every redraw starts by restoring the cached GridBackground (RebuildGrid(2)).
+class GraphArea : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kPointCount = 22;  // EP1..EP20 (0..19), HPF (20), LPF (21)
+  static constexpr int kHpfIndex = 20;
+  static constexpr int kLpfIndex = 21;
+
+  // Creates Image1 filling advPanel2, the points and EQlabel on advPanel2 and the axis labels on
+  // advPanel2's parent (AdvPanel1), draws the grid, and follows advPanel2's resizes from then on.
+  // The GraphArea is owned by advPanel2.
+  static GraphArea* install(QWidget* advPanel2);
+  // The GraphArea installed into advPanel2, or nullptr.
+  static GraphArea* of(const QWidget* advPanel2);
+
+  PlotImage* plot() const { return plot_; }         // Image1
+  QWidget* panel() const { return panel_; }         // AdvPanel2
+  GraphPoint* point(int index) const;               // PointTable: index 0..21
+  QLabel* bandLabel() const { return bandLabel_; }  // EQlabel
+
+  // mode 0: build the grid and create the axis labels; 1: build the grid and move the labels;
+  // 2: only restore the plot from GridBackground. Every mode leaves the plot showing the empty grid.
+  void RebuildGrid(int mode);
+  const QImage& gridBackground() const { return gridBackground_; }
+
+  // Pen of DrawGraphLine: a plain (not anti-aliased) pen on the plot's picture.
+  void SetGraphPen(const QColor& colour, int width);
+  // Straight line with each coordinate rounded to the nearest integer, halves to even.
+  void DrawGraphLine(double x1, double y1, double x2, double y2);
+
+  // Coordinate mappings for the plot's current height and the GraphScale of the last grid build.
+  GraphCoordinates coordinates() const;
+  double graphScale() const { return graphScale_; }
+  double FreqToX(double f) const { return coordinates().FreqToX(f); }
+  double XToFreq(double x) const { return coordinates().XToFreq(x); }
+  double DbToY(double d) const { return coordinates().DbToY(d); }
+  double YToDb(double y) const { return coordinates().YToDb(y); }
+  double LevelToY(int floorSelector, double v) const { return coordinates().LevelToY(floorSelector, v); }
+
+  static const QColor kMajorColour;  // RGB(210,210,210)
+  static const QColor kMinorColour;  // RGB(220,220,220)
+  static const QColor kPlotColour;   // RGB(238,238,238)
+  static const QColor kLabelColour;  // RGB(161,161,161)
+  static const QColor kPointColour;  // RGB(243,151,0)
+
+ signals:
+  // The plot followed a resize of its panel and shows the empty grid: the page graph must be drawn again.
+  void resized();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  explicit GraphArea(QWidget* advPanel2);
+  void FollowPanelSize();
+  void DrawGrid();
+  void PlaceAxisLabels(bool create);
+
+  QWidget* panel_ = nullptr;
+  PlotImage* plot_ = nullptr;
+  QVector<GraphPoint*> points_;
+  QLabel* bandLabel_ = nullptr;
+  QVector<QLabel*> dbLabels_;
+  QVector<QLabel*> freqLabels_;
+  QImage gridBackground_;
+  double graphScale_ = 1.0;
+  QPen pen_;
+};
+
+}  // namespace sonexa::graph
