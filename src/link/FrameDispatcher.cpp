@@ -1,0 +1,133 @@
+#include "link/FrameDispatcher.h"
+
+#include <algorithm>
+#include <string>
+
+#include "link/FrameCodec.h"
+
+namespace sonexa {
+
+namespace {
+
+// Hex dump for the checksum report; the payload of a password frame is shown as "**" per byte.
+std::string ReportDump(std::span<const uint8_t> frame) {
+  const int block = frame[4];
+  const int index = frame[5];
+  const ParamAddress address = MakeAddress(block, index);
+  if (address != PanelPasswordRegister && address != SystemPasswordRegister) return HexDump(frame);
+  std::string text = HexDump(frame.first(6));
+  for (std::size_t i = 6; i + 1 < frame.size(); ++i) text += " **";
+  text += ' ';
+  text += HexDump(frame.last(1));
+  return text;
+}
+
+}  // namespace
+
+FrameDispatcher::FrameDispatcher(ParameterImage& image, DeviceStores& stores)
+    : image_(image), stores_(stores) {}
+
+void FrameDispatcher::setNameCounter(const int* counter) {
+  if (counter) {
+    nameCounter_ = [counter] { return *counter; };
+  } else {
+    nameCounter_ = nullptr;
+  }
+}
+
+void FrameDispatcher::log(const std::string& line) {
+  if (log_) log_->appendLine(line);
+}
+
+void FrameDispatcher::DispatchFrame(std::span<const uint8_t> b) {
+  const std::size_t n = b.size();
+  if (n < kFrameOverhead) {
+    log("short frame ignored: " + std::to_string(n) + " bytes");
+    return;
+  }
+  const int len = b[2];
+  const int block = b[4];
+  const int index = b[5];
+  // Payload p = b[6] .. b[n - 2]. The length byte names LEN - 4 payload bytes; never read past the frame.
+  const std::size_t available = n - kFrameOverhead;
+  const std::size_t declared = len >= 4 ? static_cast<std::size_t>(len - 4) : 0;
+  const std::size_t payloadSize = std::min(available, declared);
+  const std::span<const uint8_t> p = b.subspan(6, payloadSize);
+
+  const uint8_t sum = FrameChecksum(b);
+  if (sum != b[n - 1]) {
+    log(std::to_string(block) + "********************");
+    log("校验数据匹配不一致:" + std::to_string(sum) + "得到的验证数据：" + std::to_string(b[n - 1]));
+    log("接收到的错误数据：" + ReportDump(b));
+  }
+
+  if (block < kControlBlock) {
+    const std::size_t words = payloadSize / 2;
+    std::size_t stored = 0;
+    for (std::size_t k = 0; k < words; ++k) {
+      const int value = p[2 * k] + 256 * p[2 * k + 1];
+      if (!image_.setDevice(block, index + static_cast<int>(k), value)) break;
+      ++stored;
+    }
+    if (stored < words) {
+      log("block " + std::to_string(block) + " data from index " + std::to_string(index) + ": " +
+          std::to_string(words - stored) + " of " + std::to_string(words) +
+          " words past the row end dropped");
+    }
+    return;
+  }
+  if (block > kControlBlock) {
+    log("frame for block " + std::to_string(block) + " dropped (no such block)");
+    return;
+  }
+
+  switch (index) {
+    case 0: {  // preset name
+      const std::size_t take = payloadSize > kPresetNameLength + 1 ? kPresetNameLength : payloadSize;
+      std::string name;
+      name.reserve(take);
+      for (std::size_t i = 0; i < take; ++i) {
+        const uint8_t c = p[i];
+        name.push_back(c < 30 || c > 127 ? '?' : static_cast<char>(c));
+      }
+      const int counter = nameCounter_ ? nameCounter_() : 0;
+      if (name.size() <= kPresetNameLength && counter >= 1 && counter <= kPresetCount) {
+        stores_.PresetNames[static_cast<std::size_t>(counter - 1)] = name;
+      }
+      return;
+    }
+    case 5:
+      stores_.PanelPassword.assign(p.begin(), p.end());
+      return;
+    case 7:
+      stores_.SystemPassword.assign(p.begin(), p.end());
+      return;
+    case 11:
+    case 12:
+    case 15:
+    case 16:
+    case 48:
+      return;
+    case 64: {
+      if (p.size() < 4) {
+        log("device identity with " + std::to_string(p.size()) + " bytes ignored");
+        return;
+      }
+      std::string hex = HexDump(p.first(4));
+      hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
+      if (identity_) identity_->showDeviceIdentity(hex);
+      return;
+    }
+    default:
+      break;
+  }
+  if (index < 48) {
+    if (p.size() < 2) {
+      log("register " + std::to_string(index) + " frame without a word ignored");
+      return;
+    }
+    image_.setDevice(kControlBlock, index, p[0] + 256 * p[1]);
+  }
+}
+
+}  // namespace sonexa

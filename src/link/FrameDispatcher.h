@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "link/DeviceStores.h"
+#include "link/DiagnosticLog.h"
+#include "model/ParameterImage.h"
+
+namespace sonexa {
+
+// Applies complete DataFrames from the processor: block data goes into the device image, preset names and
+// passwords into the DeviceStores, the device identity to its sink. A checksum mismatch is reported in the
+// diagnostic log (three lines) and the frame is applied all the same. Nothing outside the image's
+// 31 x 165 rows is ever written: frames for blocks above 30 are dropped, words past index 164 are cut.
+// It never writes the view image and never sends anything.
+class FrameDispatcher {
+ public:
+  // Reads the link controller's NameCounter (number of the next name request) to place a preset name.
+  using NameCounterSource = std::function<int()>;
+
+  FrameDispatcher(ParameterImage& image, DeviceStores& stores);
+
+  // Where the number of the next name request comes from; without one, names are dropped.
+  void setNameCounterSource(NameCounterSource source) { nameCounter_ = std::move(source); }
+  // Same, reading an int the link controller owns (it must outlive the dispatcher).
+  void setNameCounter(const int* counter);
+  // Diagnostic log for checksum reports and dropped data; may be null.
+  void setDiagnosticLog(DiagnosticLog* log) { log_ = log; }
+  // Sink of the device identity; may be null.
+  void setDeviceIdentitySink(DeviceIdentitySink* sink) { identity_ = sink; }
+
+  // Applies one complete DataFrame, first mark to checksum. Frames shorter than 7 bytes are ignored.
+  void DispatchFrame(std::span<const uint8_t> frame);
+
+ private:
+  void log(const std::string& line);
+
+  ParameterImage& image_;
+  DeviceStores& stores_;
+  NameCounterSource nameCounter_;
+  DiagnosticLog* log_ = nullptr;
+  DeviceIdentitySink* identity_ = nullptr;
+};
+
+}  // namespace sonexa

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace sonexa {
+
+// Signals by which the receive side tells the link controller and the write pipeline that the processor
+// answered. The receive side sets them; the link controller and write pipeline read and reset them.
+struct LinkSignals {
+  // 1 once a ShortFrame arrived; the port search watches it and sets it back to 0.
+  int DeviceAnswered = 0;
+  // Set by every ShortFrame: the line is free for the next write.
+  bool AckReceived = false;
+  // 1 after a ShortFrame, 2 after a complete DataFrame; the sequencer uses 0 and 3..5 of its own.
+  int SyncSignal = 0;
+};
+
+}  // namespace sonexa
