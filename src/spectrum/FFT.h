@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <stdexcept>
+
+#include "spectrum/Complex.h"
+
+namespace sonexa::spectrum {
+
+// Largest prime factor a transform length may have.
+inline constexpr int kMaxPrimeFactor = 1021;
+inline constexpr int kMaxFactors = 20;
+
+// Raised for a length the transform cannot factor; nothing has been written to the output.
+class FftError : public std::domain_error {
+ public:
+  using std::domain_error::domain_error;
+};
+
+// How a length is split into passes: factors in pass order, with the products before and after each pass.
+struct FactorPlan {
+  int length = 0;
+  int count = 0;                                  // number of passes m
+  std::array<int, kMaxFactors + 1> factors{};     // factors[1..m], in pass order
+  std::array<int, kMaxFactors + 2> sofarRadix{};  // sofarRadix[i] = factors[1] * ... * factors[i-1]
+  std::array<int, kMaxFactors + 2>
+      remainRadix{};  // remainRadix[i] = length / (factors[1] * ... * factors[i])
+};
+
+// The factor plan of length n >= 1. Radices 10, 8, 5, 4, 3 and 2 are taken first (10s before 8s and so on),
+// a trailing 8 x 2 becomes 4 x 4, and any rest is split into primes; the passes run in the reverse order of
+// discovery (2048: 4, 8, 8, 8). Throws FftError when a prime factor exceeds kMaxPrimeFactor.
+FactorPlan PlanFft(int n);
+
+// Forward discrete Fourier transform of the first n values of input into output, unscaled:
+//   output[k] = sum over m of input[m] * exp(-2 pi i k m / n).
+// n <= 0 does nothing. The input is left unchanged; input and output may be the same (or overlapping)
+// arrays. Throws FftError, writing nothing, when n has a prime factor above kMaxPrimeFactor.
+void FFT(const Complex* input, Complex* output, int n);
+
+}  // namespace sonexa::spectrum
