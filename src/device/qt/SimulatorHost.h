@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <deque>
+#include <random>
+
+#include "device/Pty.h"
+#include "device/SimulatedProcessor.h"
+#include "device/SimulatorSettings.h"
+
+class QSocketNotifier;
+
+namespace sonexa::device {
+
+// Runs a simulated processor behind a pseudo-terminal inside a Qt event loop: whatever the
+// program writes to slavePath() reaches the processor, and its answers come back on the same
+// port, held back and cut into pieces as the settings' faults ask.
+class SimulatorHost : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit SimulatorHost(const SimulatorSettings& settings = {}, QObject* parent = nullptr);
+  ~SimulatorHost() override;
+
+  // Opens the pseudo-terminal and starts serving; false (see errorString()) when it cannot.
+  bool start();
+  // Stops serving and closes the pseudo-terminal; answers not yet sent are dropped.
+  void stop();
+  bool isRunning() const { return pty_.isOpen(); }
+
+  // The port name the program opens, e.g. /dev/pts/7; empty while stopped.
+  QString slavePath() const;
+  QString errorString() const { return error_; }
+
+  // The processor itself: its memory, presets, passwords, counters and faults (which may be
+  // changed while running).
+  SimulatedProcessor& processor() { return processor_; }
+  const SimulatedProcessor& processor() const { return processor_; }
+
+ signals:
+  // Bytes from the program have been taken in (count of bytes).
+  void bytesReceived(int count);
+  // Answer bytes have been put on the line (count of bytes).
+  void bytesSent(int count);
+
+ private:
+  struct Piece {
+    QByteArray bytes;
+    qint64 dueMs = 0;
+  };
+
+  void onReadable();
+  void onWritable();
+  void queueAnswer(const std::vector<std::uint8_t>& answer);
+  void pump();
+  void flushOutgoing();
+
+  Pty pty_;
+  SimulatedProcessor processor_;
+  QSocketNotifier* readNotifier_ = nullptr;
+  QSocketNotifier* writeNotifier_ = nullptr;
+  QTimer pumpTimer_;
+  QElapsedTimer clock_;
+  std::deque<Piece> pieces_;
+  QByteArray outgoing_;
+  qint64 lastDueMs_ = 0;
+  std::mt19937 random_;
+  QString error_;
+};
+
+}  // namespace sonexa::device
