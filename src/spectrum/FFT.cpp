@@ -229,7 +229,7 @@ inline void StoreScalar(Complex* p, Scalar v) {
 template <int R>
 void ScalarPass(Complex* y, int sofar, int remain, int dBegin) {
   TwiddleWalk walk(sofar, R);
-  ScalarTwiddle u[R];
+  ScalarTwiddle u[R] = {};
   // Catch the twiddle walk up with the first offset handled here.
   for (int d = 0; d < dBegin; ++d) walk.Next(R, [](int, double, double) {});
   for (int d = dBegin; d < sofar; ++d) {
