@@ -1,0 +1,145 @@
+#include "model/PageSelection.h"
+
+namespace sonexa {
+
+int SelectPage(PageState& state, int tab) {
+  SelectionState& s = state.selection;
+  int code = 0;
+  switch (tab) {
+    case kTabMusic:
+      code = MakePageCode(0, kSheetMusic);
+      break;
+    case kTabDynamicEq:
+      code = MakePageCode(1, kSheetDynamicEq);
+      break;
+    case kTabMicA:
+      s.CurrentMicBlock = 2;
+      if (state.MicLink != kLinkBoth) state.MicLink = kLinkLeft;
+      code = MakePageCode(2, kSheetMicrophone);
+      break;
+    case kTabMicB:
+      // Linked microphones are both shown through microphone A.
+      if (state.MicLink == kLinkBoth) {
+        s.CurrentMicBlock = 2;
+      } else {
+        s.CurrentMicBlock = 3;
+        state.MicLink = kLinkRight;
+      }
+      code = MakePageCode(2, kSheetMicrophone);
+      break;
+    case kTabEffect:
+      code = MakePageCode(s.CurrentEffectBlock == 24 ? 4 : s.CurrentEffectBlock, kSheetEffect);
+      break;
+    case kTabMain:
+      s.CurrentOutputBlock = (state.MainLink < kLinkRight ? 6 : 9) + s.OutputMode;
+      code = MakePageCode(6, kSheetOutput);
+      break;
+    case kTabSurround:
+      s.CurrentOutputBlock = (state.SurroundLink < kLinkRight ? 12 : 15) + s.OutputMode;
+      code = MakePageCode(6, kSheetOutput);
+      break;
+    case kTabCentre:
+      s.CurrentOutputBlock = 18 + s.OutputMode;
+      code = MakePageCode(6, kSheetOutput);
+      break;
+    case kTabSubwoofer:
+      s.CurrentOutputBlock = 21 + s.OutputMode;
+      code = MakePageCode(6, kSheetOutput);
+      break;
+    case kTabHiddenEq:
+      code = MakePageCode(25, kSheetHiddenEq);
+      break;
+    default:
+      return state.PageCode;
+  }
+  state.CurrentTab = tab;
+  state.PageCode = code;
+  state.PageBlock = code / 256;
+  return code;
+}
+
+void LoadPageView(ParameterImage& image, const SelectionState& selection, int mode) {
+  for (int p : PageBlockList) {
+    for (int i = 0; i < BlockSizeTable[static_cast<size_t>(p)]; ++i) {
+      image.setView(p, i, image.deviceAt(DeviceAddress(MakeAddress(p, i), selection)));
+    }
+  }
+  if (mode < kModeSing || mode > kModeDecode) mode = kModeSing;
+  for (int row : {kMainRightRow, kSurroundRightRow}) {
+    for (int i : {kOutputDelayIndex, kOutputMuteIndex}) image.setView(row, i, image.device(row + mode, i));
+  }
+}
+
+std::optional<int> RightChannelRow(int currentOutputBlock) {
+  if (currentOutputBlock >= 6 && currentOutputBlock <= 11) return kMainRightRow;
+  if (currentOutputBlock >= 12 && currentOutputBlock <= 17) return kSurroundRightRow;
+  return std::nullopt;
+}
+
+int LinkFromImage(int current, int32_t stored) {
+  if (stored == kLinkBoth) return kLinkBoth;
+  return current == kLinkBoth ? kLinkLeft : current;
+}
+
+int OutputModeFromImage(int32_t stored) {
+  return stored >= kModeSing && stored <= kModeDecode ? stored : kModeSing;
+}
+
+std::optional<ParamAddress> EqPassAddress(int pageBlock) {
+  if (pageBlock < 0 || pageBlock >= kBlockCount) return std::nullopt;
+  const int base = EqBaseTable[static_cast<size_t>(pageBlock)];
+  if (base == kDynamicEqBase || base <= 0) return std::nullopt;
+  return MakeAddress(pageBlock, base - 1);
+}
+
+std::vector<int> RefreshBlocks(int which) {
+  std::vector<int> blocks;
+  for (int p : PageBlockList) {
+    if (which == kRefreshAll || p == which) blocks.push_back(p);
+  }
+  return blocks;
+}
+
+std::optional<int> CopyButtonLink(const PageState& state) {
+  if (state.PageBlock == 0) return state.selection.MusicLink;
+  if (state.PageBlock == 2) return state.MicLink;
+  if (state.CurrentTab == kTabMain) return state.MainLink;
+  if (state.CurrentTab == kTabSurround) return state.SurroundLink;
+  return std::nullopt;
+}
+
+RefreshData PrepareRefresh(PageState& state, ParameterImage& image, int which) {
+  SelectionState& s = state.selection;
+  RefreshData data;
+
+  LoadPageView(image, s, s.OutputMode);
+  s.OutputMode = OutputModeFromImage(image.device(0, kOutputModeIndex));
+  data.blocks = RefreshBlocks(which);
+
+  data.rightChannelRow = RightChannelRow(s.CurrentOutputBlock);
+  if (data.rightChannelRow) {
+    data.rightDelay = image.view(*data.rightChannelRow, kOutputDelayIndex);
+    data.rightMute = image.view(*data.rightChannelRow, kOutputMuteIndex);
+  }
+
+  s.MusicLink = LinkFromImage(s.MusicLink, image.view(0, kMusicLinkIndex));
+  state.MicLink = LinkFromImage(state.MicLink, image.view(2, kMicLinkIndex));
+  state.MainLink = LinkFromImage(state.MainLink, image.view(0, kMainLinkIndex));
+  state.SurroundLink = LinkFromImage(state.SurroundLink, image.view(0, kSurroundLinkIndex));
+  state.ManualFlag = image.view(0, kManualFlagIndex) != 0 ? 1 : 0;
+  data.copyButtonLink = CopyButtonLink(state);
+
+  data.eqPassAddress = EqPassAddress(state.PageBlock);
+  data.eqPass = data.eqPassAddress && image.viewAt(*data.eqPassAddress) != 0 ? 1 : 0;
+  if (state.PageBlock >= 0 && state.PageBlock < kBlockCount)
+    state.eqPass[static_cast<size_t>(state.PageBlock)] = data.eqPass;
+
+  data.ManualFlag = state.ManualFlag;
+  data.OutputMode = s.OutputMode;
+  data.administrator = image.view(kControlBlock, kAdministratorIndex) != 0;
+  data.panelLock = image.view(kControlBlock, kPanelLockIndex) != 0;
+  data.volumeFollow = image.view(kVolumeFollowBlock, kVolumeFollowIndex) != 0;
+  return data;
+}
+
+}  // namespace sonexa
