@@ -4,8 +4,8 @@
 
 namespace sonexa {
 
-FrameAssembler::FrameAssembler(LinkSignals& signals, FrameDispatcher& dispatcher)
-    : signals_(signals), dispatcher_(dispatcher) {}
+FrameAssembler::FrameAssembler(LinkSignals& linkSignals, FrameDispatcher& dispatcher)
+    : signals_(linkSignals), dispatcher_(dispatcher) {}
 
 void FrameAssembler::log(const std::string& line) {
   if (log_) log_->appendLine(line);

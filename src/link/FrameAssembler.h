@@ -22,7 +22,7 @@ namespace sonexa {
 // starts in the new bytes. It never blocks and counts only bytes it was given.
 class FrameAssembler {
  public:
-  FrameAssembler(LinkSignals& signals, FrameDispatcher& dispatcher);
+  FrameAssembler(LinkSignals& linkSignals, FrameDispatcher& dispatcher);
 
   // Diagnostic log for the buffer-count line and dropped partial messages; may be null.
   void setDiagnosticLog(DiagnosticLog* log) { log_ = log; }
