@@ -1,0 +1,323 @@
+#include "link/LinkController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "link/FrameAssembler.h"
+
+namespace sonexa::link {
+
+namespace {
+
+// Registers read after the names, by step 31..38.
+constexpr ParamAddress kRegisterSteps[] = {0x1E01, 0x1E02, 0x1E03, 0x1E04, 0x1E08, 0x1E07, 0x1E05, 0x1E14};
+constexpr int kFirstRegisterStep = 31;
+constexpr int kInputSelectIndex = 20;
+constexpr int kMaxOutputMode = 2;
+constexpr int kSyncTicksLimit = 100;
+
+}  // namespace
+
+LinkController::LinkController(ParameterImage& image, SelectionState& selection, LinkPort& port,
+                               LinkView& view)
+    : image_(image), selection_(selection), port_(port), view_(view), pipeline_(*this, image, selection) {}
+
+bool LinkController::TimerRunning(LinkTimer timer) const {
+  switch (timer) {
+    case LinkTimer::Timer1:
+      return timer1_;
+    case LinkTimer::Timer2:
+      return timer2_;
+    case LinkTimer::HoldTimer:
+      return holdTimer_;
+  }
+  return false;
+}
+
+void LinkController::SetTimer(LinkTimer timer, bool running) {
+  bool* flag = timer == LinkTimer::Timer1 ? &timer1_ : timer == LinkTimer::Timer2 ? &timer2_ : &holdTimer_;
+  *flag = running;
+  // Starting a running timer restarts its interval, so the callback always hears about it.
+  if (timerChanged) timerChanged(timer, running);
+}
+
+bool LinkController::Send(const Bytes& frame) {
+  if (frame.empty() || !port_.IsOpen()) return false;
+  return port_.Write(frame);
+}
+
+void LinkController::ShowLinkStatus(const std::string& zh, const std::string& en) {
+  statusZh_ = zh;
+  statusEn_ = en;
+  if (view_.Chinese()) {
+    view_.SetStatusLabel(zh, en);
+  } else {
+    view_.SetStatusLabel(en, zh);
+  }
+}
+
+void LinkController::SetColour(Rgb colour) {
+  colour_ = colour;
+  view_.SetStatusColour(colour);
+}
+
+void LinkController::SetLinkedLook(bool linked) {
+  linkedLook_ = linked;
+  view_.SetLinkButtonLinked(linked);
+}
+
+int LinkController::ProgressPercent() const {
+  if (syncTotal_ <= 0) return 0;
+  const long percent = std::lround(static_cast<double>(syncStep_) / syncTotal_ * 100.0);
+  return static_cast<int>(std::clamp(percent, 0L, 100L));
+}
+
+void LinkController::UpdateDialog(bool visible) {
+  dialog_.linkText = view_.Chinese() ? statusZh_ : statusEn_;
+  dialog_.percent = ProgressPercent();
+  dialog_.visible = visible;
+  view_.ShowStatusDialog(dialog_);
+}
+
+void LinkController::Message(const char* zh, const char* en) {
+  if (view_.Chinese()) {
+    view_.ShowMessage(zh, "提示");
+  } else {
+    view_.ShowMessage(en, "Confirm");
+  }
+}
+
+void LinkController::RefreshLanguage() {
+  ShowLinkStatus(statusZh_, statusEn_);
+  view_.SetLinkButtonLinked(linkedLook_);
+  if (!statusZh_.empty() || !statusEn_.empty()) UpdateDialog(dialog_.visible);
+}
+
+void LinkController::ResetReceiver() {
+  if (assembler_ != nullptr) assembler_->Reset();
+}
+
+void LinkController::LinkBtnClick(bool linkButton) {
+  if (linkButton && linkState_ != kLinkOnline) {
+    signals_.DeviceAnswered = 0;
+    portIndex_ = 0;
+    firstSyncState_ = 0;
+    pipeline_.SetSuppressSend(false);
+    ResetReceiver();
+    // The port list is taken afresh, so an adapter plugged in after start-up is found.
+    ports_ = port_.ListPorts();
+    selectedPort_ = ports_.empty() ? -1 : 0;
+    SetTimer(LinkTimer::Timer1, true);
+    SetLinkedLook(true);
+    SetTimer(LinkTimer::Timer2, false);
+    SetTimer(LinkTimer::HoldTimer, false);
+    pipeline_.EmptyQueue();
+    ShowLinkStatus("设备搜索...", "Search...");
+    SetColour(kSearchingColour);
+    syncStep_ = 0;
+    syncTotal_ = kDownloadSteps;
+    UpdateDialog(true);
+    return;
+  }
+  linkState_ = 0;
+  SetLinkedLook(false);
+  SetTimer(LinkTimer::Timer1, false);
+  SetTimer(LinkTimer::Timer2, false);
+  SetTimer(LinkTimer::HoldTimer, false);
+  Send(EncodeLinkControl(LinkDisconnect));
+  ShowLinkStatus("设备未连接", "Off Line");
+  SetColour(kOfflineColour);
+  syncTotal_ = kUploadSteps;
+  UpdateDialog(false);
+}
+
+void LinkController::Timer1Tick() {
+  dialog_.visible = true;
+  view_.ShowStatusDialog(dialog_);
+  if (signals_.DeviceAnswered == 1) {
+    Transition(DeviceFound);
+    return;
+  }
+  if (portIndex_ > lastPortIndex_ + 1 || selectedPort_ < 0) {
+    portIndex_ = 0;
+    Transition(LinkFailed);
+    return;
+  }
+  if (port_.IsOpen()) port_.Close();
+  selectedPort_ = portIndex_ < static_cast<int>(ports_.size()) ? portIndex_ : -1;
+  const std::string name =
+      selectedPort_ >= 0 ? ports_[static_cast<std::size_t>(selectedPort_)] : std::string();
+  dialog_.portName = name;
+  view_.ShowStatusDialog(dialog_);
+  lastPortIndex_ = selectedPort_;
+  // A port that cannot be opened is passed over silently; the next tick tries the next one.
+  if (selectedPort_ >= 0 && port_.Open(name)) {
+    ResetReceiver();
+    Send(EncodeLinkControl(LinkConnect));
+  }
+  ++portIndex_;
+}
+
+void LinkController::StartTransfer(int total, SyncDirection direction) {
+  SetTimer(LinkTimer::Timer1, false);
+  SetTimer(LinkTimer::Timer2, true);
+  SetTimer(LinkTimer::HoldTimer, false);
+  syncStep_ = 0;
+  syncTotal_ = total;
+  direction_ = direction;
+  // Every download reads the names from the first one, even after an interrupted name phase.
+  if (direction == SyncDirection::Download) nameCounter_ = 0;
+}
+
+void LinkController::Timer2Tick() {
+  if (syncTicks_ < kSyncTicksLimit) ++syncTicks_;
+  UpdateDialog(true);
+  const int sig = signals_.SyncSignal;
+  if (sig == 2 || (sig == 1 && direction_ == SyncDirection::Upload)) {
+    if (syncStep_ >= syncTotal_) {
+      signals_.SyncSignal = 0;
+      SetTimer(LinkTimer::Timer2, false);
+      Transition(SyncComplete);
+    } else if (syncStep_ == kNameStep) {
+      nameRequest_ = nameCounter_;
+      if (++nameCounter_ > kPresetCount) {
+        nameCounter_ = 0;
+        ++syncStep_;
+      }
+      // Names (and the first register read) are asked for twice.
+      SendStep(syncStep_, direction_);
+      SendStep(syncStep_, direction_);
+    } else {
+      if (syncStep_ == kNameStep - 1) {
+        nameRequest_ = nameCounter_;
+        ++nameCounter_;
+      }
+      ++syncStep_;
+      SendStep(syncStep_, direction_);
+    }
+    signals_.SyncSignal = 3;
+    syncTicks_ = 0;
+  } else if (sig == 3 && syncTicks_ > 10) {
+    if (syncStep_ == 0) SendStep(0, direction_);
+    signals_.SyncSignal = 4;
+    syncTicks_ = 0;
+  } else if (sig == 4 && syncTicks_ > 20) {
+    SendStep(syncStep_, direction_);
+    signals_.SyncSignal = 5;
+    syncTicks_ = 0;
+  } else if (sig == 5 && syncTicks_ >= kSyncTicksLimit) {
+    signals_.SyncSignal = 0;
+    Transition(LinkFailed);
+  }
+}
+
+void LinkController::SendStep(int step, SyncDirection direction) {
+  if (direction == SyncDirection::Upload) {
+    if (step < 0 || step >= kDataBlockCount) return;
+    const std::vector<Bytes> frames = EncodeBlockWrite(step, image_);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      if (i > 0) port_.Pause(2);
+      Send(frames[i]);
+    }
+    if (step == kDataBlockCount - 1) {
+      Send(EncodeWordWrite(InputSelectRegister, image_.device(kControlBlock, kInputSelectIndex)));
+    }
+    return;
+  }
+  if (step >= 0 && step < kDataBlockCount) {
+    Send(EncodeBlockRead(step));
+  } else if (step == kNameStep) {
+    Send(EncodeNameRead(nameRequest_));
+  } else if (step >= kFirstRegisterStep && step <= kDownloadSteps) {
+    Send(EncodeRegisterRead(kRegisterSteps[step - kFirstRegisterStep]));
+  }
+}
+
+void LinkController::Transition(int n) {
+  switch (n) {
+    case SyncComplete:
+      selection_.OutputMode = std::min(image_.device(0, kOutputModeIndex), kMaxOutputMode);
+      if (firstSyncState_ == 0) firstSyncState_ = 1;
+      if (hooks.transferComplete) hooks.transferComplete();
+      linkState_ = kLinkOnline;
+      SetColour(kOnlineColour);
+      SetLinkedLook(true);
+      ShowLinkStatus("设备已连接", "Online");
+      UpdateDialog(false);
+      view_.ShowMainWindow();
+      SetTimer(LinkTimer::HoldTimer, true);
+      break;
+    case ReloadAfterPreset:
+      StartTransfer(kDownloadSteps, SyncDirection::Download);
+      ShowLinkStatus("加载中...", "Loading...");
+      SendStep(0, direction_);
+      linkState_ = 0;
+      break;
+    case PresetSaved:
+      if (hooks.presetSaved) hooks.presetSaved();
+      linkState_ = kLinkOnline;
+      ShowLinkStatus("设备已连接", "Online");
+      SetColour(kOnlineColour);
+      Message("保存成功!", "Save Success!");
+      break;
+    case DeviceFound:
+      StartTransfer(kDownloadSteps, SyncDirection::Download);
+      SendStep(0, direction_);
+      signals_.SyncSignal = 0;
+      syncTicks_ = 0;
+      linkState_ = 0;
+      SetColour(kSearchingColour);
+      ShowLinkStatus("连接中...", "Linking...");
+      break;
+    case UploadAll:
+      if (linkState_ != kLinkOnline) return;
+      StartTransfer(kUploadSteps, SyncDirection::Upload);
+      ShowLinkStatus("下载数据...", "Download...");
+      linkState_ = 0;
+      SendStep(0, direction_);
+      break;
+    case LinkLost:
+      SetTimer(LinkTimer::Timer2, false);
+      SetTimer(LinkTimer::Timer1, false);
+      pipeline_.SetSuppressSend(false);
+      linkState_ = 0;
+      SetLinkedLook(false);
+      ShowLinkStatus("设备未连接", "Off Line");
+      SetColour(kOfflineColour);
+      UpdateDialog(false);
+      Message("已断开连接!", "Off Line!");
+      break;
+    case LinkFailed:
+      SetTimer(LinkTimer::Timer2, false);
+      SetTimer(LinkTimer::Timer1, false);
+      pipeline_.SetSuppressSend(false);
+      linkState_ = 0;
+      ShowLinkStatus("设备未连接", "Off Line");
+      SetColour(kOfflineColour);
+      SetLinkedLook(false);
+      UpdateDialog(false);
+      Message("连接失败!", "Off Line!");
+      break;
+    default:
+      break;
+  }
+}
+
+void LinkController::CloseRequest() {
+  if (linkState_ == kLinkOnline) Send(EncodeLinkControl(LinkDisconnect));
+}
+
+void LinkController::PortFailed() {
+  if (port_.IsOpen()) port_.Close();
+  ResetReceiver();
+  if (timer1_) return;  // searching: the next tick moves on to the next port
+  if (timer2_) {
+    signals_.SyncSignal = 0;
+    Transition(LinkFailed);
+  } else if (holdTimer_ || linkState_ == kLinkOnline) {
+    SetTimer(LinkTimer::HoldTimer, false);
+    Transition(LinkLost);
+  }
+}
+
+}  // namespace sonexa::link

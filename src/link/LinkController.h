@@ -1,0 +1,175 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/FrameCodec.h"
+#include "link/LinkPort.h"
+#include "link/LinkSignals.h"
+#include "link/LinkView.h"
+#include "link/WritePipeline.h"
+#include "model/ParameterImage.h"
+
+namespace sonexa {
+class FrameAssembler;
+}
+
+namespace sonexa::link {
+
+// The three timers of the link form. Their handlers are the tick methods below; the Qt form starts
+// and stops real timers when the controller says so, tests call the ticks directly.
+enum class LinkTimer { Timer1, Timer2, HoldTimer };
+inline constexpr int kTimer1IntervalMs = 1000;   // port search
+inline constexpr int kTimer2IntervalMs = 100;    // download and upload sequencer
+inline constexpr int kHoldTimerIntervalMs = 20;  // write pipeline and keep-alive
+
+enum class SyncDirection { Download, Upload };
+
+// Transition numbers.
+enum LinkTransition : int {
+  SyncComplete = 1,
+  ReloadAfterPreset = 2,
+  PresetSaved = 3,
+  DeviceFound = 4,
+  UploadAll = 6,
+  LinkLost = 7,
+  LinkFailed = 9,
+};
+
+inline constexpr int kLinkOnline = 2;  // LinkState while the link is up and idle
+inline constexpr int kDownloadSteps = 38;
+inline constexpr int kUploadSteps = 29;
+inline constexpr int kNameStep = 30;
+
+// Where the rest of the program joins the link. Each hook may be left empty.
+struct LinkHooks {
+  // A download or upload has completed, just before the link goes online: refresh every page from
+  // the device image, select the current tab's page again and redraw the graph.
+  std::function<void()> transferComplete;
+  // The processor acknowledged a preset save: rebuild the preset list with the entry selected before.
+  std::function<void()> presetSaved;
+};
+
+// Finds the processor on one of the serial ports, downloads its memory into the device image,
+// uploads the image after a file load, and reports every step on the status label, the status
+// dialog and in message boxes. Owns the link state, the transfer sequencer and the write pipeline.
+class LinkController {
+ public:
+  LinkController(ParameterImage& image, SelectionState& selection, LinkPort& port, LinkView& view);
+  LinkController(const LinkController&) = delete;
+  LinkController& operator=(const LinkController&) = delete;
+
+  // The receive side: its ShortFrames and DataFrames set these signals.
+  LinkSignals& linkSignals() { return signals_; }
+  // The assembler whose phase a new search resets; may be left unset.
+  void AttachAssembler(FrameAssembler* assembler) { assembler_ = assembler; }
+  // Called whenever a timer is started or stopped.
+  std::function<void(LinkTimer, bool running)> timerChanged;
+  LinkHooks hooks;
+
+  WritePipeline& pipeline() { return pipeline_; }
+  const WritePipeline& pipeline() const { return pipeline_; }
+
+  // Connect button: with `linkButton` and the link not online, (re)starts the port search from the
+  // first port; otherwise (the button while online, or the hidden unlink button) disconnects.
+  void LinkBtnClick(bool linkButton = true);
+  // Performs transition 1, 2, 3, 4, 6, 7 or 9; any other number does nothing.
+  void Transition(int n);
+  // Status label: the Chinese text as caption in Chinese, the English one otherwise; the hint
+  // always keeps the other language's text.
+  void ShowLinkStatus(const std::string& zh, const std::string& en);
+  // Sends what one sequencer step asks for.
+  void SendStep(int step, SyncDirection direction);
+  // The main window is about to close: says goodbye to the processor while online.
+  void CloseRequest();
+  // The open port stopped working (adapter unplugged): the search goes on with the next port, a
+  // transfer fails and an online link is lost, each with its usual message.
+  void PortFailed();
+  // Re-applies the status label, the connect button and the dialog in the current language.
+  void RefreshLanguage();
+
+  // Timer handlers.
+  void Timer1Tick();  // port search
+  void Timer2Tick();  // sequencer
+  void HoldTick() { pipeline_.HoldTick(); }
+
+  // Writes a frame while the port is open; false when nothing went out. Other parts (presets,
+  // passwords) send their own frames through this.
+  bool Send(const Bytes& frame);
+
+  // Link state.
+  int LinkState() const { return linkState_; }
+  void SetLinkState(int state) { linkState_ = state; }
+  bool Online() const { return linkState_ == kLinkOnline; }
+  // 0 after a connect click, 1 after the first completed download, 2 once the page refresh has
+  // shown the startup unlock panel (set by that refresh).
+  int FirstSyncState() const { return firstSyncState_; }
+  void SetFirstSyncState(int state) { firstSyncState_ = state; }
+  // Number of the next preset name to request; the dispatcher places names with it.
+  int NameCounter() const { return nameCounter_; }
+  const int* NameCounterPointer() const { return &nameCounter_; }
+
+  bool TimerRunning(LinkTimer timer) const;
+  void StopTimer(LinkTimer timer) { SetTimer(timer, false); }
+
+  // Sequencer and search state, for the windows and tests.
+  int SyncStep() const { return syncStep_; }
+  int SyncTotal() const { return syncTotal_; }
+  SyncDirection Direction() const { return direction_; }
+  int SyncTicks() const { return syncTicks_; }
+  int PortIndex() const { return portIndex_; }
+  int LastPortIndex() const { return lastPortIndex_; }
+  const std::vector<std::string>& PortList() const { return ports_; }
+  // Position of the selected port list entry, -1 when none.
+  int SelectedPort() const { return selectedPort_; }
+  // Progress of the current transfer in percent, rounded.
+  int ProgressPercent() const;
+  const StatusDialogState& Dialog() const { return dialog_; }
+  // Texts of the status label in both languages.
+  const std::string& StatusZh() const { return statusZh_; }
+  const std::string& StatusEn() const { return statusEn_; }
+  bool LinkedLook() const { return linkedLook_; }
+
+ private:
+  void SetTimer(LinkTimer timer, bool running);
+  void SetColour(Rgb colour);
+  void SetLinkedLook(bool linked);
+  void UpdateDialog(bool visible);
+  void Message(const char* zh, const char* en);
+  void StartTransfer(int total, SyncDirection direction);
+  void ResetReceiver();
+
+  ParameterImage& image_;
+  SelectionState& selection_;
+  LinkPort& port_;
+  LinkView& view_;
+  FrameAssembler* assembler_ = nullptr;
+  LinkSignals signals_;
+  WritePipeline pipeline_;
+
+  bool timer1_ = false;
+  bool timer2_ = false;
+  bool holdTimer_ = false;
+
+  int linkState_ = 0;
+  int firstSyncState_ = 0;
+  std::vector<std::string> ports_;
+  int selectedPort_ = -1;
+  int portIndex_ = 0;
+  int lastPortIndex_ = 0;
+  int syncStep_ = 0;
+  int syncTotal_ = kDownloadSteps;
+  SyncDirection direction_ = SyncDirection::Download;
+  int syncTicks_ = 0;
+  int nameCounter_ = 0;
+  int nameRequest_ = 0;
+
+  std::string statusZh_;
+  std::string statusEn_;
+  Rgb colour_ = kSearchingColour;
+  bool linkedLook_ = false;
+  StatusDialogState dialog_;
+};
+
+}  // namespace sonexa::link

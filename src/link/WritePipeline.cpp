@@ -1,0 +1,114 @@
+#include "link/WritePipeline.h"
+
+#include "link/FrameCodec.h"
+#include "link/LinkController.h"
+
+namespace sonexa::link {
+
+WritePipeline::WritePipeline(LinkController& link, ParameterImage& image, SelectionState& selection)
+    : link_(link), image_(image), selection_(selection) {}
+
+void WritePipeline::SetParameter(ParamAddress pageAddress, int value) {
+  StoreParameter(image_, selection_, pageAddress, value);
+  const ParamAddress device = DeviceAddress(pageAddress, selection_);
+  if (suppressSend_ || !link_.Online()) return;
+
+  holdTicks_ = 0;
+  LinkSignals& sig = link_.linkSignals();
+  if (sig.AckReceived && queue_.Empty()) {
+    // The line is free: this write leaves at once.
+    sig.SyncSignal = 0;
+    if (device == PresetRegister) {
+      // Loading a preset changes the processor's whole memory; its acknowledgement starts a
+      // fresh download.
+      link_.ShowLinkStatus("加载中...", "Loading...");
+      link_.SetLinkState(0);
+      retryCount_ = 0;
+      pendingResult_ = ReloadAfterPreset;
+    } else {
+      pendingResult_ = 0;
+    }
+    queue_.Restart();
+    queue_.QueuePush(device, value);
+    lastSentIndex_ = queue_.QueuePop();
+    link_.Send(EncodeWordWrite(device, value));
+    if (pendingResult_ != 0) sig.AckReceived = false;
+  } else {
+    queue_.QueuePush(device, value);
+  }
+}
+
+void WritePipeline::SetParameterPaced(ParamAddress pageAddress, int value) {
+  SetParameter(pageAddress, value);
+  link_.linkSignals().AckReceived = false;
+}
+
+void WritePipeline::SendPresetSave(int number, std::string_view name) {
+  link_.Send(EncodePresetSave(number, name));
+  pendingResult_ = PresetSaved;
+  link_.ShowLinkStatus("保存中...", "Saving...");
+  link_.SetLinkState(0);
+  retryCount_ = 0;
+}
+
+void WritePipeline::SendQueued(int position) {
+  link_.Send(EncodeWordWrite(queue_.QueueAddress(position), queue_.QueueValue(position)));
+}
+
+void WritePipeline::HoldTick() {
+  LinkSignals& sig = link_.linkSignals();
+  if (holdTicks_ <= kHoldTicksPerSecond) {
+    ++holdTicks_;
+  } else {
+    holdTicks_ = kHoldTicksPerSecond;
+  }
+
+  // A preset command completes with the processor's acknowledgement.
+  if (sig.AckReceived && pendingResult_ != 0) {
+    const int result = pendingResult_;
+    pendingResult_ = 0;
+    link_.Transition(result);
+    retryCount_ = 0;
+    holdTicks_ = 0;
+  } else if (pendingResult_ != 0 && holdTicks_ == kHoldTicksPerSecond) {
+    holdTicks_ = 0;
+    if (++retryCount_ > kPresetCommandSeconds) {
+      retryCount_ = 0;
+      link_.StopTimer(LinkTimer::HoldTimer);
+      link_.Transition(LinkLost);
+    }
+  }
+
+  // The line is free: the oldest waiting write leaves.
+  if (sig.AckReceived && !queue_.Empty()) {
+    sig.AckReceived = false;
+    retryCount_ = 0;
+    holdTicks_ = 0;
+    lastSentIndex_ = queue_.QueuePop();
+    SendQueued(lastSentIndex_);
+  }
+
+  // Supervision of an online link, once per quiet second.
+  if (link_.Online() && holdTicks_ == kHoldTicksPerSecond) {
+    holdTicks_ = 0;
+    ++retryCount_;
+    if (sig.AckReceived) {
+      sig.AckReceived = false;
+      retryCount_ = 0;
+      link_.Send(EncodeLinkControl(LinkKeepAlive));
+    } else if (retryCount_ % 2 == 0) {
+      if (!queue_.Empty()) {
+        SendQueued(lastSentIndex_);
+      } else {
+        link_.Send(EncodeLinkControl(LinkKeepAlive));
+      }
+    }
+    if (retryCount_ > kOnlineSilentSeconds) {
+      retryCount_ = 0;
+      link_.StopTimer(LinkTimer::HoldTimer);
+      link_.Transition(LinkLost);
+    }
+  }
+}
+
+}  // namespace sonexa::link

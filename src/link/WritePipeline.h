@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string_view>
+
+#include "link/PendingWriteQueue.h"
+#include "model/ParameterImage.h"
+
+namespace sonexa::link {
+
+class LinkController;
+
+// Ticks of the hold timer (20 ms) that make one second.
+inline constexpr int kHoldTicksPerSecond = 50;
+// Seconds a preset command may wait for its acknowledgement before the link counts as lost.
+inline constexpr int kPresetCommandSeconds = 50;
+// Quiet seconds while online after which the link counts as lost.
+inline constexpr int kOnlineSilentSeconds = 4;
+
+// Every parameter change goes through here: it is stored in both images and, while the link is up,
+// sent to the processor at once or queued until the processor acknowledges the previous message.
+// The hold-timer tick releases queued writes, repeats unanswered ones, sends a keep-alive after a
+// second of quiet, completes preset commands and declares the link lost when the processor is silent.
+class WritePipeline {
+ public:
+  WritePipeline(LinkController& link, ParameterImage& image, SelectionState& selection);
+
+  // Stores the value at the page address (and its device address) and sends or queues it.
+  void SetParameter(ParamAddress pageAddress, int value);
+  // SetParameter, then the line counts as busy: the writes that follow wait in the queue and leave
+  // one per acknowledgement.
+  void SetParameterPaced(ParamAddress pageAddress, int value);
+  // Sends a preset save (number 0..21, name cut or padded to 20 characters) straight to the port and
+  // waits for the processor's acknowledgement; then the link is online again and "保存成功!" shows.
+  void SendPresetSave(int number, std::string_view name);
+  // Handler of the 20 ms hold timer.
+  void HoldTick();
+
+  // Queue access.
+  void EmptyQueue() { queue_.EmptyQueue(); }
+  const PendingWriteQueue& Queue() const { return queue_; }
+  PendingWriteQueue& Queue() { return queue_; }
+
+  // While set, SetParameter stores without sending or queueing (programmatic control moves).
+  bool SuppressSend() const { return suppressSend_; }
+  void SetSuppressSend(bool suppress) { suppressSend_ = suppress; }
+
+  int PendingResult() const { return pendingResult_; }
+  int HoldTicks() const { return holdTicks_; }
+  int RetryCount() const { return retryCount_; }
+  int LastSentIndex() const { return lastSentIndex_; }
+
+ private:
+  void SendQueued(int position);
+
+  LinkController& link_;
+  ParameterImage& image_;
+  SelectionState& selection_;
+  PendingWriteQueue queue_;
+  int lastSentIndex_ = 0;
+  int pendingResult_ = 0;
+  int holdTicks_ = 0;
+  int retryCount_ = 0;
+  bool suppressSend_ = false;
+};
+
+}  // namespace sonexa::link

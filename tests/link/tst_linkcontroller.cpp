@@ -1,0 +1,486 @@
+// The link headers come before Qt's, whose "signals" keyword macro they must not meet.
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "tst_linkcontroller_fakes.h"
+
+using namespace sonexa;
+using namespace sonexa::link;
+using linktest::LinkRig;
+using linktest::SentFrame;
+
+namespace {
+
+int BlockValue(int block, int index) {
+  return block * 1000 + index;
+}
+
+std::string NameOf(int number) {
+  return "NAME" + std::to_string(number);
+}
+
+// What a healthy processor answers to one request from the PC.
+void AnswerRequest(LinkRig& rig, const Bytes& f) {
+  if (f.size() < 7 || f[3] != CmdRead) return;
+  const int address = f[4] * 256 + f[5];
+  if (address == BlockReadRegister) {
+    const int block = f[6];
+    const int size = BlockSizeTable[static_cast<std::size_t>(block)];
+    for (int start = 0; start < size; start += 100) {
+      Bytes payload;
+      for (int i = start; i < std::min(size, start + 100); ++i) {
+        payload.push_back(static_cast<uint8_t>(BlockValue(block, i) & 0xFF));
+        payload.push_back(static_cast<uint8_t>(BlockValue(block, i) >> 8));
+      }
+      rig.Answer(MakeAddress(block, start), payload);
+    }
+  } else if (address == NameRegister) {
+    const std::string name = NameOf(f[6]);
+    rig.Answer(NameRegister, Bytes(name.begin(), name.end()));
+  } else if (address == SystemPasswordRegister) {
+    rig.Answer(address, Bytes{'6', '5', '4', '3', '2', '1'});
+  } else if (address == PanelPasswordRegister) {
+    rig.Answer(address, Bytes{'4', '3', '2', '1'});
+  } else {
+    rig.Answer(address, Bytes{static_cast<uint8_t>(AddressIndex(address) + 100), 0});
+  }
+}
+
+// Runs the sequencer, answering every request after the tick that sent it, until the link is
+// online (or a safety limit). Returns every frame the PC sent.
+std::vector<Bytes> RunDownload(LinkRig& rig, int* ticks = nullptr) {
+  std::vector<Bytes> sent;
+  for (const SentFrame& f : rig.port.Take()) {
+    sent.push_back(f.bytes);
+    AnswerRequest(rig, f.bytes);
+  }
+  int n = 0;
+  while (rig.controller.TimerRunning(LinkTimer::Timer2) && n < 5000) {
+    rig.controller.Timer2Tick();
+    ++n;
+    for (const SentFrame& f : rig.port.Take()) {
+      sent.push_back(f.bytes);
+      AnswerRequest(rig, f.bytes);
+    }
+  }
+  if (ticks != nullptr) *ticks = n;
+  return sent;
+}
+
+// Starts a search on one port that the processor answers, up to the start of the download.
+void FindDevice(LinkRig& rig) {
+  rig.port.ports = {"COM1"};
+  rig.controller.LinkBtnClick();
+  rig.controller.Timer1Tick();
+  rig.port.Take();  // the connect frame
+  rig.Ack();
+  rig.controller.Timer1Tick();
+}
+
+}  // namespace
+
+class TestLinkController : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void searchTriesEachPortOncePerTick() {
+    LinkRig rig;
+    rig.port.ports = {"COM1", "COM3"};
+    rig.controller.LinkBtnClick();
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
+    QCOMPARE(rig.view.caption, std::string("设备搜索..."));
+    QVERIFY(rig.view.dialog.visible);
+    QVERIFY(rig.view.linked);
+
+    rig.controller.Timer1Tick();
+    auto sent = rig.port.Take();
+    QCOMPARE(sent.size(), std::size_t(1));
+    QCOMPARE(sent[0].port, std::string("COM1"));
+    QCOMPARE(sent[0].bytes, linktest::Connect());
+    QCOMPARE(rig.view.dialog.portName, std::string("COM1"));
+
+    rig.controller.Timer1Tick();
+    sent = rig.port.Take();
+    QCOMPARE(sent.size(), std::size_t(1));
+    QCOMPARE(sent[0].port, std::string("COM3"));
+    QCOMPARE(rig.view.dialog.portName, std::string("COM3"));
+    rig.Ack();
+
+    rig.controller.Timer1Tick();
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer1));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer2));
+    QCOMPARE(rig.view.caption, std::string("连接中..."));
+    QCOMPARE(rig.view.colour, kSearchingColour);
+    sent = rig.port.Take();
+    QCOMPARE(sent.size(), std::size_t(1));
+    QCOMPARE(sent[0].port, std::string("COM3"));
+    QCOMPARE(sent[0].bytes, EncodeBlockRead(0));
+  }
+
+  void searchGivesUpPastTheEndOfTheList_data() {
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QStringList>("unopenable");
+    QTest::addColumn<int>("failingTick");
+    QTest::newRow("no ports") << QStringList{} << QStringList{} << 1;
+    QTest::newRow("one silent port") << QStringList{"COM1"} << QStringList{} << 3;
+    QTest::newRow("two silent ports") << QStringList{"COM1", "COM2"} << QStringList{} << 4;
+    QTest::newRow("port that will not open") << QStringList{"COM1", "COM2"} << QStringList{"COM1"} << 4;
+  }
+  void searchGivesUpPastTheEndOfTheList() {
+    QFETCH(QStringList, ports);
+    QFETCH(QStringList, unopenable);
+    QFETCH(int, failingTick);
+    LinkRig rig;
+    for (const QString& p : ports) rig.port.ports.push_back(p.toStdString());
+    for (const QString& p : unopenable) rig.port.unopenable.insert(p.toStdString());
+    rig.controller.LinkBtnClick();
+    for (int tick = 1; tick < failingTick; ++tick) {
+      rig.controller.Timer1Tick();
+      QVERIFY2(rig.view.messages.empty(), qPrintable(QString("tick %1").arg(tick)));
+    }
+    QCOMPARE(rig.port.openAttempts.size(), std::size_t(ports.size()));
+    if (ports.size() == 1) QCOMPARE(rig.controller.LastPortIndex(), -1);
+    rig.controller.Timer1Tick();
+    QCOMPARE(rig.view.messages.size(), std::size_t(1));
+    QCOMPARE(rig.view.messages[0].first, std::string("连接失败!"));
+    QCOMPARE(rig.view.messages[0].second, std::string("提示"));
+    QCOMPARE(rig.view.caption, std::string("设备未连接"));
+    QCOMPARE(rig.view.hint, std::string("Off Line"));
+    QCOMPARE(rig.view.colour, kOfflineColour);
+    QVERIFY(!rig.view.linked);
+    QVERIFY(!rig.view.dialog.visible);
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer1));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    // Only connect frames went out, one per port that opened.
+    for (const SentFrame& f : rig.port.sent) QCOMPARE(f.bytes, linktest::Connect());
+  }
+
+  void downloadReadsEverythingInOrder() {
+    LinkRig rig;
+    rig.image.setDevice(0, kOutputModeIndex, 0);
+    int refreshes = 0;
+    int linkStateAtRefresh = -1;
+    rig.controller.hooks.transferComplete = [&] {
+      ++refreshes;
+      linkStateAtRefresh = rig.controller.LinkState();
+    };
+    FindDevice(rig);
+    const std::vector<Bytes> sent = RunDownload(rig);
+
+    std::vector<Bytes> expected;
+    for (int b = 0; b < 30; ++b) expected.push_back(EncodeBlockRead(b));
+    expected.push_back(EncodeNameRead(0));
+    for (int n = 1; n < 22; ++n) {
+      expected.push_back(EncodeNameRead(n));
+      expected.push_back(EncodeNameRead(n));
+    }
+    expected.push_back(EncodeRegisterRead(0x1E01));
+    for (int r : {0x1E01, 0x1E02, 0x1E03, 0x1E04, 0x1E08, 0x1E07, 0x1E05, 0x1E14})
+      expected.push_back(EncodeRegisterRead(r));
+    QCOMPARE(sent, expected);
+
+    for (int b = 0; b < 30; ++b)
+      for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(b)]; ++i)
+        QCOMPARE(rig.image.device(b, i), BlockValue(b, i));
+    for (int n = 0; n < 22; ++n) QCOMPARE(rig.stores.PresetNames[static_cast<std::size_t>(n)], NameOf(n));
+    QCOMPARE(rig.stores.SystemPassword, std::string("654321"));
+    QCOMPARE(rig.stores.PanelPassword, std::string("4321"));
+    QCOMPARE(rig.image.device(30, 20), 120);
+
+    QCOMPARE(refreshes, 1);
+    QCOMPARE(linkStateAtRefresh, 0);
+    QCOMPARE(rig.controller.LinkState(), kLinkOnline);
+    QCOMPARE(rig.controller.FirstSyncState(), 1);
+    QCOMPARE(rig.view.caption, std::string("设备已连接"));
+    QCOMPARE(rig.view.hint, std::string("Online"));
+    QCOMPARE(rig.view.colour, kOnlineColour);
+    QVERIFY(rig.view.linked);
+    QVERIFY(!rig.view.dialog.visible);
+    QCOMPARE(rig.view.mainShown, 1);
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::HoldTimer));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QVERIFY(rig.view.messages.empty());
+    // Block 0 index 161 = 161, capped at 2.
+    QCOMPARE(rig.selection.OutputMode, 2);
+  }
+
+  void progressFollowsTheSteps() {
+    LinkRig rig;
+    FindDevice(rig);
+    rig.view.percents.clear();
+    RunDownload(rig);
+    // Every percentage shown is n / 38 rounded, rising from 0 to 100.
+    std::set<int> expected;
+    for (int n = 0; n <= 38; ++n) expected.insert(static_cast<int>(std::lround(n * 100.0 / 38)));
+    const std::set<int> seen(rig.view.percents.begin(), rig.view.percents.end());
+    QCOMPARE(seen, expected);
+    QVERIFY(std::is_sorted(rig.view.percents.begin(), rig.view.percents.end()));
+  }
+
+  void stalledBlockIsRepeatedThenGivenUp() {
+    LinkRig rig;
+    FindDevice(rig);
+    // Answer blocks 0..6, then fall silent.
+    int ticksSinceBlock7 = -1;
+    int repeatTick = -1;
+    for (int tick = 0; tick < 400 && rig.view.messages.empty(); ++tick) {
+      rig.controller.Timer2Tick();
+      if (ticksSinceBlock7 >= 0) ++ticksSinceBlock7;
+      for (const SentFrame& f : rig.port.Take()) {
+        if (f.bytes == EncodeBlockRead(7)) {
+          if (ticksSinceBlock7 < 0) {
+            ticksSinceBlock7 = 0;
+          } else {
+            QCOMPARE(repeatTick, -1);
+            repeatTick = ticksSinceBlock7;
+          }
+        } else if (ticksSinceBlock7 < 0) {
+          AnswerRequest(rig, f.bytes);
+        } else {
+          QFAIL("unexpected frame while stalled");
+        }
+      }
+    }
+    QCOMPARE(repeatTick, 32);         // 3.2 s after the first request
+    QCOMPARE(ticksSinceBlock7, 132);  // given up 10 s after the repeat
+    QCOMPARE(rig.view.messages.size(), std::size_t(1));
+    QCOMPARE(rig.view.messages[0].first, std::string("连接失败!"));
+    QCOMPARE(rig.view.caption, std::string("设备未连接"));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QCOMPARE(rig.controller.LinkState(), 0);
+  }
+
+  void unansweredFirstBlockWaitsForTheUser() {
+    LinkRig rig;
+    FindDevice(rig);
+    rig.port.Take();
+    for (int tick = 0; tick < 600; ++tick) rig.controller.Timer2Tick();
+    QVERIFY(rig.port.sent.empty());
+    QVERIFY(rig.view.messages.empty());
+    QCOMPARE(rig.view.caption, std::string("连接中..."));
+    QCOMPARE(rig.view.dialog.percent, 0);
+    QVERIFY(rig.view.dialog.visible);
+    // The button starts the search again from the first port.
+    rig.controller.LinkBtnClick();
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QCOMPARE(rig.controller.PortIndex(), 0);
+    QCOMPARE(rig.view.caption, std::string("设备搜索..."));
+  }
+
+  void interruptedNamePhaseDoesNotShiftNames() {
+    LinkRig rig;
+    FindDevice(rig);
+    // Answer everything until name 5 has been asked for, then drop the line.
+    for (int tick = 0; tick < 200; ++tick) {
+      rig.controller.Timer2Tick();
+      bool stop = false;
+      for (const SentFrame& f : rig.port.Take()) {
+        if (f.bytes == EncodeNameRead(5)) stop = true;
+        AnswerRequest(rig, f.bytes);
+      }
+      if (stop) break;
+    }
+    QVERIFY(rig.controller.NameCounter() > 0);
+    rig.stores.PresetNames = {};
+    FindDevice(rig);
+    RunDownload(rig);
+    for (int n = 0; n < 22; ++n) QCOMPARE(rig.stores.PresetNames[static_cast<std::size_t>(n)], NameOf(n));
+  }
+
+  void uploadWritesEveryBlockThenTheInputSelect() {
+    LinkRig rig;
+    rig.GoOnline();
+    for (int b = 0; b < 30; ++b) rig.image.setDevice(b, 0, b + 7);
+    rig.image.setDevice(30, 20, 3);
+    rig.controller.Transition(UploadAll);
+    QCOMPARE(rig.controller.LinkState(), 0);
+    QCOMPARE(rig.view.caption, std::string("下载数据..."));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer2));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
+
+    std::vector<Bytes> sent;
+    std::vector<int> percents;
+    for (int tick = 0; tick < 200 && rig.controller.TimerRunning(LinkTimer::Timer2); ++tick) {
+      for (const SentFrame& f : rig.port.Take()) sent.push_back(f.bytes);
+      rig.Ack();
+      rig.controller.Timer2Tick();
+      percents.push_back(rig.view.dialog.percent);
+    }
+    std::vector<Bytes> expected;
+    for (int b = 0; b < 30; ++b)
+      for (const Bytes& f : EncodeBlockWrite(b, rig.image)) expected.push_back(f);
+    expected.push_back(EncodeWordWrite(InputSelectRegister, 3));
+    QCOMPARE(sent, expected);
+    QCOMPARE(rig.port.pauses.size(), std::size_t(1));
+    QCOMPARE(rig.port.pauses[0].first, std::size_t(1));  // between the two block-0 frames
+    QCOMPARE(rig.port.pauses[0].second, 2);
+    // Each tick shows the step reached before it: 0 %, then n / 29.
+    QCOMPARE(percents[0], 0);
+    QCOMPARE(percents[1], 3);
+    QCOMPARE(percents[14], 48);
+    QCOMPARE(percents[29], 100);
+    QCOMPARE(rig.controller.LinkState(), kLinkOnline);
+    QCOMPARE(rig.view.caption, std::string("设备已连接"));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::HoldTimer));
+  }
+
+  void uploadOnlyWhileOnline() {
+    LinkRig rig;
+    rig.port.Open("COM1");
+    rig.controller.Transition(UploadAll);
+    QVERIFY(rig.port.sent.empty());
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QVERIFY(rig.view.caption.empty());
+  }
+
+  void disconnectAndClose() {
+    LinkRig rig;
+    rig.controller.CloseRequest();
+    QVERIFY(rig.port.sent.empty());
+
+    rig.GoOnline();
+    rig.controller.CloseRequest();
+    QCOMPARE(rig.port.Take().at(0).bytes, (Bytes{0xF5, 0xB1, 0x06, 0xB7, 0x1E, 0x30, 0xAA, 0x00, 0xA4}));
+
+    // A click on the connect button while online disconnects; the port stays open.
+    rig.controller.LinkBtnClick();
+    QCOMPARE(rig.port.Take().at(0).bytes, linktest::Disconnect());
+    QCOMPARE(rig.controller.LinkState(), 0);
+    QVERIFY(rig.port.IsOpen());
+    QVERIFY(!rig.view.linked);
+    QCOMPARE(rig.view.caption, std::string("设备未连接"));
+    QVERIFY(!rig.view.dialog.visible);
+    for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer})
+      QVERIFY(!rig.controller.TimerRunning(t));
+    QVERIFY(rig.view.messages.empty());
+  }
+
+  void textsFollowTheLanguage_data() {
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<int>("transition");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("messageCaption");
+    QTest::newRow("lost zh") << true << int(LinkLost) << "设备未连接"
+                             << "Off Line"
+                             << "已断开连接!"
+                             << "提示";
+    QTest::newRow("lost en") << false << int(LinkLost) << "Off Line"
+                             << "设备未连接"
+                             << "Off Line!"
+                             << "Confirm";
+    QTest::newRow("failed zh") << true << int(LinkFailed) << "设备未连接"
+                               << "Off Line"
+                               << "连接失败!"
+                               << "提示";
+    QTest::newRow("failed en") << false << int(LinkFailed) << "Off Line"
+                               << "设备未连接"
+                               << "Off Line!"
+                               << "Confirm";
+    QTest::newRow("saved zh") << true << int(PresetSaved) << "设备已连接"
+                              << "Online"
+                              << "保存成功!"
+                              << "提示";
+    QTest::newRow("saved en") << false << int(PresetSaved) << "Online"
+                              << "设备已连接"
+                              << "Save Success!"
+                              << "Confirm";
+  }
+  void textsFollowTheLanguage() {
+    QFETCH(bool, chinese);
+    QFETCH(int, transition);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QFETCH(QString, message);
+    QFETCH(QString, messageCaption);
+    LinkRig rig;
+    int presetHook = 0;
+    rig.controller.hooks.presetSaved = [&] { ++presetHook; };
+    rig.view.chinese = chinese;
+    rig.GoOnline();
+    rig.controller.Transition(transition);
+    QCOMPARE(QString::fromStdString(rig.view.caption), caption);
+    QCOMPARE(QString::fromStdString(rig.view.hint), hint);
+    QCOMPARE(rig.view.messages.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(rig.view.messages[0].first), message);
+    QCOMPARE(QString::fromStdString(rig.view.messages[0].second), messageCaption);
+    QCOMPARE(presetHook, transition == PresetSaved ? 1 : 0);
+    QCOMPARE(rig.controller.Online(), transition == PresetSaved);
+
+    // A language switch shows the same status in the other language.
+    rig.view.chinese = !chinese;
+    rig.controller.RefreshLanguage();
+    QCOMPARE(QString::fromStdString(rig.view.caption), hint);
+    QCOMPARE(QString::fromStdString(rig.view.hint), caption);
+  }
+
+  void unknownTransitionDoesNothing() {
+    LinkRig rig;
+    rig.GoOnline();
+    for (int n : {0, 5, 8, 10, -1}) rig.controller.Transition(n);
+    QVERIFY(rig.controller.Online());
+    QVERIFY(rig.view.messages.empty());
+    QVERIFY(rig.port.sent.empty());
+  }
+
+  void vanishedPortEndsTheLink_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("searching") << "searching"
+                               << "";
+    QTest::newRow("downloading") << "downloading"
+                                 << "连接失败!";
+    QTest::newRow("online") << "online"
+                            << "已断开连接!";
+  }
+  void vanishedPortEndsTheLink() {
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    LinkRig rig;
+    if (situation == "searching") {
+      rig.port.ports = {"COM1", "COM2"};
+      rig.controller.LinkBtnClick();
+      rig.controller.Timer1Tick();
+    } else if (situation == "downloading") {
+      FindDevice(rig);
+    } else {
+      rig.GoOnline();
+    }
+    rig.controller.PortFailed();
+    QVERIFY(!rig.port.IsOpen());
+    if (message.isEmpty()) {
+      QVERIFY(rig.view.messages.empty());
+      QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
+      rig.controller.Timer1Tick();
+      QCOMPARE(rig.port.openName, std::string("COM2"));
+    } else {
+      QCOMPARE(rig.view.messages.size(), std::size_t(1));
+      QCOMPARE(QString::fromStdString(rig.view.messages[0].first), message);
+      QCOMPARE(rig.controller.LinkState(), 0);
+      for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer})
+        QVERIFY(!rig.controller.TimerRunning(t));
+    }
+  }
+
+  void timerChangesAreReported() {
+    LinkRig rig;
+    std::vector<std::pair<LinkTimer, bool>> changes;
+    rig.controller.timerChanged = [&](LinkTimer t, bool on) { changes.push_back({t, on}); };
+    FindDevice(rig);
+    RunDownload(rig);
+    // The callback always agrees with the flags.
+    for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer}) {
+      bool last = false;
+      for (const auto& c : changes)
+        if (c.first == t) last = c.second;
+      QCOMPARE(last, rig.controller.TimerRunning(t));
+    }
+  }
+};
+
+QTEST_MAIN(TestLinkController)
+#include "tst_linkcontroller.moc"
