@@ -1,4 +1,3 @@
-// The link headers come before Qt's, whose "signals" keyword macro they must not meet.
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
