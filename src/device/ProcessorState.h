@@ -14,6 +14,8 @@ using MemoryImage = std::array<std::array<std::uint16_t, kRowCells>, kBlockCount
 struct Preset {
   MemoryImage memory{};  // blocks 0..29 are loaded; block 30 is left alone
   std::string name;      // at most 20 characters
+
+  bool operator==(const Preset&) const = default;
 };
 
 // Everything the processor keeps across power cycles. Word registers (current preset, input
