@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "model/ParameterMap.h"
 #include "model/ValueTables.h"
 
 namespace sonexa {
@@ -262,6 +263,24 @@ ShowPlan planShowValue(const ShowRequest& request) {
   plan.write = !request.fromImage;
   plan.recordLastEdit = kind <= kKindFilterFrequency && !request.refreshRunning;
   return plan;
+}
+
+ShowRequest makeShowRequest(ShowTarget target, int kind, ParamAddress tag, int step, bool fromImage,
+                            double raw, const ParameterImage& image, const SelectionState& selection,
+                            bool refreshRunning) {
+  ShowRequest r;
+  r.target = target;
+  r.kind = kind;
+  r.address = ResolveQField(tag, image);
+  r.step = step;
+  r.fromImage = fromImage;
+  r.raw = raw;
+  r.viewValue = image.viewAt(r.address);
+  const BandLocation where = LocateBand(r.address);
+  if (where.field == kEqPeakQ || where.field == kEqShelfQ) r.bandType = image.viewAt(r.address - where.field);
+  r.currentOutputBlock = selection.CurrentOutputBlock;
+  r.refreshRunning = refreshRunning;
+  return r;
 }
 
 std::optional<double> parseTypedNumber(std::string_view text) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/ParameterImage.h"
+
 // How raw parameter values are shown, typed, clamped and stepped. Every parameter is a small
 // non-negative integer (the raw value); the kind code carried in a control's Hint decides its text with
 // unit, its range, how typed text turns back into a raw value and how arrow keys, spin buttons and the
@@ -142,6 +144,13 @@ struct ShowPlan {
 // The rules of ShowValue: clamping (with the dynamic-EQ gain floor and the shelf Q limit), stepping,
 // the text, and which of store, write, band selection and LastEdit follow.
 ShowPlan planShowValue(const ShowRequest& request);
+
+// A ShowRequest for a control with this Tag, its image-dependent parts filled in: the address passed
+// through ResolveQField, the type of its band and the view-image value at the resolved address (both
+// read for Q edits), and the output block shown.
+ShowRequest makeShowRequest(ShowTarget target, int kind, ParamAddress tag, int step, bool fromImage,
+                            double raw, const ParameterImage& image, const SelectionState& selection,
+                            bool refreshRunning);
 
 // Typed text reduced to a number: only "-", "." and the digits are kept, in order, and what is left must
 // read as a decimal number ("-3.5", "12", ".5", "7."). Nothing for "abc", "1-2", "." or "-".

@@ -443,6 +443,60 @@ class TestValueEncoding : public QObject {
     QVERIFY(p.text.empty());
   }
 
+  // A Q edit carries one of its band's two Q addresses; the request resolves it by the band's type in
+  // the view image and shows the Q kept for that type.
+  void qEditFollowsBandType_data() {
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("bandType");
+    QTest::addColumn<int>("resolved");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed200");
+    QTest::newRow("music peaking") << kMusShelfQ << 1 << kMusPeakQ << "1.00"
+                                   << "128.00";
+    QTest::newRow("music bypass") << kMusPeakQ << 0 << kMusPeakQ << "1.00"
+                                  << "128.00";
+    QTest::newRow("music high shelf") << kMusPeakQ << 3 << kMusShelfQ << "0.71"
+                                      << "1.60";
+    QTest::newRow("dynamic EQ low shelf") << 0x0105 << 2 << 0x0106 << "0.71"
+                                          << "1.60";
+    QTest::newRow("dynamic EQ peaking") << 0x0106 << 1 << 0x0105 << "1.00"
+                                        << "128.00";
+  }
+  void qEditFollowsBandType() {
+    QFETCH(int, tag);
+    QFETCH(int, bandType);
+    QFETCH(int, resolved);
+    QFETCH(QString, stored);
+    QFETCH(QString, typed200);
+    ParameterImage image;
+    const int typeAddress = resolved - (resolved == kMusPeakQ || resolved == 0x0105 ? 3 : 4);
+    image.setViewAt(typeAddress, bandType);
+    image.setViewAt(typeAddress + 3, 16);  // peaking Q 1.00
+    image.setViewAt(typeAddress + 4, 10);  // shelf Q 0.71
+    SelectionState selection;
+
+    ShowRequest r =
+        makeShowRequest(ShowTarget::Edit, kKindEqQ, tag, kStepNone, true, 0, image, selection, true);
+    QCOMPARE(r.address, resolved);
+    QCOMPARE(r.bandType, bandType);
+    QCOMPARE(qs(planShowValue(r).text), stored);
+
+    r = makeShowRequest(ShowTarget::Edit, kKindEqQ, tag, kStepNone, false, TextToRaw(kKindEqQ, 200), image,
+                        selection, false);
+    const ShowPlan p = planShowValue(r);
+    QCOMPARE(qs(p.text), typed200);
+    QVERIFY(p.write);
+  }
+
+  void requestCarriesOutputBlock() {
+    ParameterImage image;
+    SelectionState selection;
+    selection.CurrentOutputBlock = 22;
+    const ShowRequest r = makeShowRequest(ShowTarget::Pane, kKindMixLevel, kOutMusicLevel, kStepNone, true,
+                                          50, image, selection, true);
+    QCOMPARE(qs(planShowValue(r).text), QStringLiteral("100%"));
+  }
+
   void kindFromHint_data() {
     QTest::addColumn<QString>("hint");
     QTest::addColumn<int>("kind");
