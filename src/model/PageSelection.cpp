@@ -142,4 +142,65 @@ RefreshData PrepareRefresh(PageState& state, ParameterImage& image, int which) {
   return data;
 }
 
+std::optional<PageLayout> PageLayoutFor(int tab, int manualFlag) {
+  if (tab < 0 || tab >= kTabCount) return std::nullopt;
+  PageLayout l;
+  switch (tab) {
+    case kTabMusic:
+      l.leftCopy = {"音乐左", "Left"};
+      l.rightCopy = {"音乐右", "Right"};
+      break;
+    case kTabMicA:
+    case kTabMicB:
+      l.micCaptions = true;
+      if (tab == kTabMicA) {
+        l.micLimitGroup = {"麦克风A压限", "MiC A Limit"};
+        l.micNoiseGroup = {"麦克风A 噪声门", "MICA Noise"};
+      } else {
+        l.micLimitGroup = {"麦克风B压限", "MiC B Limit"};
+        l.micNoiseGroup = {"麦克风B 噪声门", "MICB Noise"};
+      }
+      l.leftCopy = {"麦克A", "MIC A"};
+      l.rightCopy = {"麦克B", "MIC B"};
+      break;
+    case kTabMain:
+      l.leftCopy = {"主左", "Main L"};
+      l.rightCopy = {"主右", "Main R"};
+      l.outputLimitGroup = {"主输出压限", "Main Limit"};
+      l.outputCrossoverGroup = {"主输出分频", "Main LHF"};
+      l.leftMute = {"左静音", "L Mute"};
+      l.leftDelayLabel = {"左声道延时", "Left Delay"};
+      break;
+    case kTabSurround:
+      l.leftCopy = {"环左", "SUR L"};
+      l.rightCopy = {"环右", "SUR R"};
+      l.outputLimitGroup = {"环绕压限", "Surround Limit"};
+      l.outputCrossoverGroup = {"环绕分频", "Surround LHF"};
+      l.leftMute = {"左静音", "L Mute"};
+      l.leftDelayLabel = {"左声道延时", "Left Delay"};
+      break;
+    case kTabCentre:
+      l.outputLimitGroup = {"中置压限", "Center Limit"};
+      l.outputCrossoverGroup = {"中置分频", "Center LHF"};
+      l.leftMute = {"中置静音", "Cen Mute"};
+      l.leftDelayLabel = {"中置延时", "Center Delay"};
+      break;
+    case kTabSubwoofer:
+      l.outputLimitGroup = {"超低压限", "SUB Limit"};
+      l.outputCrossoverGroup = {"超低分频", "SUB LHF"};
+      l.leftMute = {"超低静音", "SUB Mute"};
+      l.leftDelayLabel = {"超低延时", "SUB Delay"};
+      break;
+    default:
+      break;
+  }
+  l.copyGroupVisible =
+      tab == kTabMusic || tab == kTabMicA || tab == kTabMicB || tab == kTabMain || tab == kTabSurround;
+  l.modeGroupVisible = tab >= kTabMain && tab <= kTabSubwoofer;
+  l.rightChannelVisible = tab == kTabMain || tab == kTabSurround;
+  l.leftMuteX = l.rightChannelVisible ? 583 : 631;
+  l.copyAndPassEnabled = tab <= kTabEffect || manualFlag == 1;
+  return l;
+}
+
 }  // namespace sonexa

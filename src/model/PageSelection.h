@@ -140,4 +140,35 @@ struct RefreshData {
 // copy buttons, the EQ pass button, the mode buttons and the two-way switches.
 RefreshData PrepareRefresh(PageState& state, ParameterImage& image, int which);
 
+// A text in both languages (UTF-8). The control shows the current language's text as its caption and
+// keeps the other in its Hint.
+struct BilingualText {
+  const char* chinese = "";
+  const char* english = "";
+};
+
+// Captions, visibility and enabling of the controls that change with the page tab. Empty texts are
+// applied as well (those controls are not visible on such pages).
+struct PageLayout {
+  bool micCaptions = false;            // tabs 2 and 3: the two microphone group captions apply
+  BilingualText micLimitGroup;         // AdvGroupBox1
+  BilingualText micNoiseGroup;         // AdvGroupBox16
+  BilingualText leftCopy;              // LeftBtn
+  BilingualText rightCopy;             // RightBtn
+  BilingualText outputLimitGroup;      // OutLimiteGroup
+  BilingualText outputCrossoverGroup;  // OutLHPGroup
+  BilingualText leftMute;              // MainLmuteBtn
+  BilingualText leftDelayLabel;        // OutLDelayLabel
+  bool copyGroupVisible = false;       // CopyGrop
+  bool modeGroupVisible = false;       // SingleDiscoGrop
+  bool rightChannelVisible = false;    // MainRmuteBtn, Label157, MainRdelayBar, MainRdelayPane
+  int leftMuteX = 631;                 // left coordinate of MainLmuteBtn
+  int rightMuteX = 679;                // left coordinate of MainRmuteBtn
+  bool copyAndPassEnabled = true;      // CopyGrop and EQPassGrop
+};
+
+// The layout of page tab `tab` (0..9); the output pages enable copying and EQ pass only under manual
+// control. Nothing for a tab outside 0..9.
+std::optional<PageLayout> PageLayoutFor(int tab, int manualFlag);
+
 }  // namespace sonexa

@@ -359,6 +359,114 @@ class TestPageSelection : public QObject {
     QCOMPARE(EqPassAddress(pageBlock).value_or(-1), address);
   }
 
+  void pageLayoutVisibility_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("copyVisible");
+    QTest::addColumn<bool>("modeVisible");
+    QTest::addColumn<bool>("rightVisible");
+    QTest::addColumn<int>("leftMuteX");
+    QTest::addColumn<bool>("enabledWhenAutomatic");
+    QTest::newRow("music") << 0 << true << false << false << 631 << true;
+    QTest::newRow("dynamic EQ") << 1 << false << false << false << 631 << true;
+    QTest::newRow("mic B") << 3 << true << false << false << 631 << true;
+    QTest::newRow("effect") << 4 << false << false << false << 631 << true;
+    QTest::newRow("main") << 5 << true << true << true << 583 << false;
+    QTest::newRow("surround") << 6 << true << true << true << 583 << false;
+    QTest::newRow("centre") << 7 << false << true << false << 631 << false;
+    QTest::newRow("subwoofer") << 8 << false << true << false << 631 << false;
+    QTest::newRow("hidden EQ") << 9 << false << false << false << 631 << false;
+  }
+  void pageLayoutVisibility() {
+    QFETCH(int, tab);
+    QFETCH(bool, copyVisible);
+    QFETCH(bool, modeVisible);
+    QFETCH(bool, rightVisible);
+    QFETCH(int, leftMuteX);
+    QFETCH(bool, enabledWhenAutomatic);
+    const PageLayout manual = PageLayoutFor(tab, 1).value();
+    QCOMPARE(manual.copyGroupVisible, copyVisible);
+    QCOMPARE(manual.modeGroupVisible, modeVisible);
+    QCOMPARE(manual.rightChannelVisible, rightVisible);
+    QCOMPARE(manual.leftMuteX, leftMuteX);
+    QVERIFY(manual.copyAndPassEnabled);
+    QCOMPARE(PageLayoutFor(tab, 0)->copyAndPassEnabled, enabledWhenAutomatic);
+  }
+
+  void pageLayoutTexts_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("leftCopy");
+    QTest::addColumn<QString>("rightCopyEnglish");
+    QTest::addColumn<QString>("limitGroup");
+    QTest::addColumn<QString>("leftMuteEnglish");
+    QTest::addColumn<QString>("micLimit");
+    QTest::newRow("music") << 0 << "音乐左"
+                           << "Right"
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("mic A") << 2 << "麦克A"
+                           << "MIC B"
+                           << ""
+                           << ""
+                           << "麦克风A压限";
+    QTest::newRow("mic B") << 3 << "麦克A"
+                           << "MIC B"
+                           << ""
+                           << ""
+                           << "麦克风B压限";
+    QTest::newRow("main") << 5 << "主左"
+                          << "Main R"
+                          << "主输出压限"
+                          << "L Mute"
+                          << "";
+    QTest::newRow("surround") << 6 << "环左"
+                              << "SUR R"
+                              << "环绕压限"
+                              << "L Mute"
+                              << "";
+    QTest::newRow("centre") << 7 << ""
+                            << ""
+                            << "中置压限"
+                            << "Cen Mute"
+                            << "";
+    QTest::newRow("subwoofer") << 8 << ""
+                               << ""
+                               << "超低压限"
+                               << "SUB Mute"
+                               << "";
+    QTest::newRow("hidden EQ") << 9 << ""
+                               << ""
+                               << ""
+                               << ""
+                               << "";
+  }
+  void pageLayoutTexts() {
+    QFETCH(int, tab);
+    QFETCH(QString, leftCopy);
+    QFETCH(QString, rightCopyEnglish);
+    QFETCH(QString, limitGroup);
+    QFETCH(QString, leftMuteEnglish);
+    QFETCH(QString, micLimit);
+    const PageLayout l = PageLayoutFor(tab, 1).value();
+    QCOMPARE(QString::fromUtf8(l.leftCopy.chinese), leftCopy);
+    QCOMPARE(QString::fromUtf8(l.rightCopy.english), rightCopyEnglish);
+    QCOMPARE(QString::fromUtf8(l.outputLimitGroup.chinese), limitGroup);
+    QCOMPARE(QString::fromUtf8(l.leftMute.english), leftMuteEnglish);
+    QCOMPARE(l.micCaptions, !micLimit.isEmpty());
+    QCOMPARE(QString::fromUtf8(l.micLimitGroup.chinese), micLimit);
+  }
+
+  void pageLayoutMicrophoneNoiseCaptions() {
+    QCOMPARE(QString::fromUtf8(PageLayoutFor(kTabMicA, 1)->micNoiseGroup.chinese),
+             QStringLiteral("麦克风A 噪声门"));
+    QCOMPARE(QString::fromUtf8(PageLayoutFor(kTabMicB, 1)->micNoiseGroup.english),
+             QStringLiteral("MICB Noise"));
+    QCOMPARE(QString::fromUtf8(PageLayoutFor(kTabMicA, 1)->micLimitGroup.english),
+             QStringLiteral("MiC A Limit"));
+    QVERIFY(!PageLayoutFor(10, 1));
+    QVERIFY(!PageLayoutFor(-1, 1));
+  }
+
   void refreshOnDynamicEqPageHasNoEqPass() {
     ParameterImage image = taggedImage();
     PageState state;
