@@ -58,8 +58,10 @@ void SimulatorHost::onReadable() {
     return;
   }
   if (n == 0) return;
-  const std::vector<std::uint8_t> answer =
-      processor_.receive(std::span(buffer.data(), static_cast<std::size_t>(n)));
+  const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(n));
+  if (trace_) trace_(true, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  const std::vector<std::uint8_t> answer = processor_.receive(bytes);
+  if (trace_ && !answer.empty()) trace_(false, answer);
   emit bytesReceived(static_cast<int>(n));
   if (!answer.empty()) queueAnswer(answer);
 }

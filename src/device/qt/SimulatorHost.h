@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <random>
 
 #include "device/Pty.h"
@@ -35,6 +36,11 @@ class SimulatorHost : public QObject {
   // The port name the program opens, e.g. /dev/pts/7; empty while stopped.
   QString slavePath() const;
   QString errorString() const { return error_; }
+
+  // Called with every piece of bytes read from the program (incoming) and every answer produced
+  // (outgoing, before delays and cutting); for logs.
+  using Trace = std::function<void(bool incoming, const std::vector<std::uint8_t>& bytes)>;
+  void setTrace(Trace trace) { trace_ = std::move(trace); }
 
   // The processor itself: its memory, presets, passwords, counters and faults (which may be
   // changed while running).
@@ -70,6 +76,7 @@ class SimulatorHost : public QObject {
   qint64 lastDueMs_ = 0;
   std::mt19937 random_;
   QString error_;
+  Trace trace_;
 };
 
 }  // namespace sonexa::device

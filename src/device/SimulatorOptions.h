@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "device/SimulatorSettings.h"
+
+namespace sonexa::device {
+
+// The simulator tool's command line, turned into settings.
+struct SimulatorOptions {
+  SimulatorSettings settings;
+  std::string statePath;  // --state: empty for a processor that forgets everything at exit
+  bool verbose = false;   // --verbose: every frame in and out on stderr
+  bool help = false;      // --help
+};
+
+// Parses the arguments after the program name. False when an option is unknown or its value is
+// not acceptable; `error` then names the option and what it takes.
+bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOptions& options,
+                           std::string& error);
+
+// The text --help prints.
+std::string SimulatorHelpText();
+
+}  // namespace sonexa::device
