@@ -1,0 +1,319 @@
+#include "ui/LanguageTable.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "ui/ControlData.h"
+
+namespace sonexa::ui {
+
+namespace {
+
+constexpr const char* kBilingualProperty = "bilingual";
+
+}  // namespace
+
+const std::vector<LanguagePair>& languagePairs() {
+  // Chinese caption, English text, controls known to carry it, how many controls carry it, match by
+  // name only.
+  static const std::vector<LanguagePair> kPairs = {
+      {"变调", "  Key \ncontrol", nullptr, 1, false},
+      {"光纤音量", "OPTI Vol", nullptr, 1, false},
+      {"输入2音量", "In2 Vol", nullptr, 1, false},
+      {"输入1音量", "In1 Vol", nullptr, 1, false},
+      {"低通", "LPF", nullptr, 1, false},
+      {"高通", "HPF", nullptr, 5, false},
+      {" 低通", "LP", nullptr, 5, false},
+      {"高通", "HP", nullptr, 5, false},
+      {"模拟增益", "Analog Gain", nullptr, 1, false},
+      {"输入选择", "Input", nullptr, 1, false},
+      {"增益", "Gain", nullptr, 9, false},
+      {"类型", "Type", nullptr, 9, false},
+      {"频率", "Hz", nullptr, 9, false},
+      {"Q值", "Q", nullptr, 9, false},
+      {"输入电平", "Input Level", nullptr, 1, false},
+      {"啸叫抑制", "Feedback", nullptr, 1, false},
+      {"麦克风A压限", "MIC A Limit", "AdvGroupBox1", 1, false},
+      {"压限启动电平", "Limit Level", nullptr, 5, false},
+      {"压限启动时间", "Attack Time", nullptr, 5, false},
+      {"压限释放时间", "Release Time", nullptr, 5, false},
+      {"压缩比例", "Ratio", nullptr, 5, false},
+      {" 低通", "LPF", nullptr, 4, false},
+      {"麦克风A噪声门", "Mic A Noise", "AdvGroupBox16", 1, false},
+      {"启动电平", "Threshold\n", nullptr, 1, false},
+      {"启动时间", "Attack Time", nullptr, 1, false},
+      {"释放时间", "Release Time", nullptr, 1, false},
+      {"回声音量", "Echo Effect Vol", nullptr, 1, false},
+      {"回声直达声", "Echo Direct Vol", nullptr, 1, false},
+      {"回声预延时", "Echo Pre-Delay", nullptr, 1, false},
+      {"回声延时", "Echo Delay", nullptr, 1, false},
+      {"回声重复比率", "Echo Repeat", nullptr, 1, false},
+      {"右通道预延时", "Right Pre-delay", nullptr, 1, false},
+      {"右通道延时", "Right delay", nullptr, 1, false},
+      {"混响音量", "Echo Effect Vol", nullptr, 1, false},
+      {"混响直达声", "Rvb Direct Vol", nullptr, 1, false},
+      {"混响预延时", "Rvb PreDelay", nullptr, 1, false},
+      {"混响时间", "Rvb Time", nullptr, 1, false},
+      {"混响高低通", "Rvb LHP ", nullptr, 1, false},
+      {"混响", "Reverb", "RvbToolButton", 1, false},
+      {"回声A", "Echo A", "EchoAToolButton", 1, false},
+      {"回声B", "Echo B", "EchoBToolButton", 1, false},
+      {"左通道延时 ", "Left Delay", "OutLDelayLabel", 1, false},
+      {"右通道延时 ", "Right Delay", "Label157", 1, false},
+      {"主输出压限", "Limit", "OutLimiteGroup", 1, false},
+      {"音乐电平", "Music Level", nullptr, 1, false},
+      {"麦克风电平", "Mic Level", nullptr, 1, false},
+      {"回声A效果电平", "EchoA Level", nullptr, 1, false},
+      {"回声B效果电平", "EchoB Level", nullptr, 1, false},
+      {"混响效果电平", "Rvb Effect Vol", nullptr, 1, false},
+      {"主输出分频", "HP/LP", "OutLHPGroup", 1, false},
+      {"音乐", "Music", "FormMusTabBtn,HintMusBtn", 2, false},
+      {"话筒A", "MIC A", "HintMicABtn", 1, false},
+      {"话筒B", "MIC B", "HintMicBBtn", 1, false},
+      {"动态均衡工作类型", "DEQ Work Type", nullptr, 3, false},
+      {"EQ PASS", "EQ PASS", "EQPassLabel", 1, false},
+      {"动态均衡", "Dynamic EQ", "FormDYNBtn", 1, false},
+      {"麦克A", "MIC A", "FormMICATabBtn", 1, false},
+      {"麦克B", "MIC B", "FormMICBTabBtn", 1, false},
+      {"效果", "Effect", "FormEFFTabBtn", 1, false},
+      {"主输出", "Main", "FormMAINTabBtn", 1, false},
+      {"环绕", "Surround", "FormSURTabBtn", 1, false},
+      {"中置", "Center", "FormCENTabBtn", 1, false},
+      {"超低音", "SUB", "FormSUBTabBtn", 1, false},
+      {"隐藏", "Hint", "FormHintTabBtn", 1, false},
+      {"English", "中文", "RzToolButton11", 1, true},
+      {"主音量", "Main Volume", "AdvTabSheet1", 1, false},
+      {"音乐音量", "Music Vol", "SysMusVolLabel", 1, false},
+      {"话筒音量", "Mic Vol", "SysMicVolLabel", 1, false},
+      {"效果音量", "Effect Vol", "SysEffVolLabel", 1, false},
+      {"0", "Music Vol", "musLabel,micLabel,EffLabel", 3, true},
+      {"调用出厂模式：", "Factory default setting：  ", "SysFactoryLabel", 1, false},
+      {"调用出厂模式时候，音量不会变化", "The factory pattern volume will not change\n",
+       "SysFactoryNoteLabel", 1, false},
+      {"调用用户模式：", "User mode setting：", "SysUserModeLabel", 1, false},
+      {"音量跟随", "Main volume", "SysVolRunGroup", 1, false},
+      {"警告：音量跟随功能，如果控制不好则\n可能导致音量突然增大，对你的系统有\n破坏性的影响，建议禁用，慎用"
+       "！！！",
+       "Warning:Please use carefully,\noverloaded signal will cause \ndamage to the system.",
+       "SysVolRunWarnLabel", 1, false},
+      {"音量控制", "Volume Set", "AdvTabSheet2", 1, false},
+      {"面板键盘自动锁定", "Key panel lock ", "SysPanelGroup", 1, false},
+      {"效果最大音量", "Max effect volume ", "SysEffMaxVolLabel", 1, false},
+      {"效果起始音量", "Initial effect volume", "SysEffStartVolLabel", 1, false},
+      {"话筒最大音量", "Max mic volume ", "SysMicMaxVolLabel", 1, false},
+      {"话筒起始音量", "Initial mic volume", "SysMicStartVolLabel", 1, false},
+      {"音乐最大音量", "Max music volume ", "SysMusMaxVolLabel", 1, false},
+      {"音乐起始音量", "Initial music volume", "SysMusStartVolLabel", 1, false},
+      {"面板键盘自动锁密码修改", "Modify Auto Key Lock Password", "PassPanelGroup", 1, false},
+      {"旧密码", "Old:", "PassPanelOldLabel", 1, true},
+      {"新密码", "New:", "PassPanelNewLabel", 1, true},
+      {"系统设定", "System setting", "AdvTabSheet3", 1, false},
+      {"用户/管理员模式", "User/Manager Mode", "SysUserGroup", 1, false},
+      {"保存 / 调用模式", "Load/Save Mode", "SysModeGroup", 1, false},
+      {"模式", "Mode", "SysModeLabel", 1, false},
+      {"名称", "Name", "SysModeNameLabel", 1, false},
+      {"用户", "User", "SysUserLabel", 1, false},
+      {"管理员", "admin", "SysManagerLabel", 1, false},
+      {"密码修改", "Modify System Password", "SysPassGroup", 1, false},
+      {"旧密码", "Old", "SysPassOldLabel", 1, true},
+      {"新密码", "New", "SysPassNewLabel", 1, true},
+      {"确定", "confirm", "SysPassRepeatLabel", 1, true},
+      {"模式名称", "Mode Name:", "Label126", 1, false},
+  };
+  return kPairs;
+}
+
+const std::vector<FixedText>& fixedTexts() {
+  static const std::vector<FixedText> kTexts = {
+      {"PinPPBtn", "频谱", "Spectrum"},
+      {"PinDCFBtn", "低触发", "Normal"},
+      {"SameBtn", "同步", "SYNC"},
+      {"EQResetBtn", "EQ重置", "EQ Reset"},
+      {"ManulModeBtn", "手动", "Manual"},
+      {"AutoModeBtn", "自动", "Auto"},
+      {"SingModeBtn", "唱歌", "Sing"},
+      {"DiscoModeBtn", "热舞", "Disco"},
+      {"CodeModeBtn", "解码", "decode"},
+      {"SysLoadModeBtn", "调用设备模式", "Load Mode"},
+      {"SysSaveModeBtn", "保存设备模式", "Save Mode"},
+      {"RzBmpButton118", "确定", "OK"},
+      {"RzBmpButton24", "单模式参数", "Alone Mode File"},
+      {"RzBmpButton25", "整机参数", "All Mode File"},
+      {"RzBmpButton119", "上传数据到设备", "Load File data"},
+      {"RzBmpButton120", "保存数据到电脑", "Save Data to PC"},
+      {"SysPanelBtn2", "启用", "Enable"},
+      {"SysPanelBtn1", "禁用", "Disable"},
+      {"RzBmpButton22", "确定", "OK"},
+      {"RzBmpButton23", "修改", "Modify"},
+      {"SysVolRunBtn2", "启用", "Enable"},
+      {"SysVolRunBtn1", "禁用", "Disable"},
+      {"MainRmuteBtn", "右静音", "R Mute"},
+      {"DEQTYpeOffBtn1", "关闭", "Off"},
+      {"DEQTYpeOffBtn2", "关闭", "Off"},
+      {"DEQTYpeOffBtn3", "关闭", "Off"},
+      {"DEQTYpeBelowBtn1", "低启动", "Below"},
+      {"DEQTYpeBelowBtn2", "低启动", "Below"},
+      {"DEQTYpeBelowBtn3", "低启动", "Below"},
+      {"DEQTYpeAboveBtn1", "高启动", "Above"},
+      {"DEQTYpeAboveBtn2", "高启动", "Above"},
+      {"DEQTYpeAboveBtn3", "高启动", "Above"},
+  };
+  return kTexts;
+}
+
+QString linkButtonText(int languageFlag, bool online) {
+  if (online) return languageFlag == 1 ? QStringLiteral("断开") : QStringLiteral("Unlink");
+  return languageFlag == 1 ? QStringLiteral("联机") : QStringLiteral("Link");
+}
+
+QString statusDialogCaption(int languageFlag) {
+  return languageFlag == 1 ? QStringLiteral("设备状态") : QStringLiteral("Device Staus");
+}
+
+QString statusDialogWarning(int languageFlag) {
+  return languageFlag == 1 ? QStringLiteral("请稍等,可能需要几秒钟才能完成操作！")
+                           : QStringLiteral("Please Wait for a moment!");
+}
+
+namespace {
+
+// The tab widget a tab sheet belongs to, or nullptr.
+QTabWidget* sheetOwner(const QWidget* sheet) {
+  if (!sheet || !sheet->parentWidget()) return nullptr;
+  auto* stack = qobject_cast<QStackedWidget*>(sheet->parentWidget());
+  if (!stack) return nullptr;
+  auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+  if (!tabs || tabs->indexOf(const_cast<QWidget*>(sheet)) < 0) return nullptr;
+  return tabs;
+}
+
+// Controls whose captions are texts at all (and may therefore be bilingual).
+bool hasCaption(const QObject* control) {
+  if (qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractButton*>(control) ||
+      qobject_cast<const QGroupBox*>(control))
+    return true;
+  auto* w = qobject_cast<const QWidget*>(control);
+  return w && sheetOwner(w);
+}
+
+// Controls that may take a pair from their caption alone: plain labels, buttons that are not picture
+// buttons, captioned groups and tab sheets. Value panes and the like never do.
+bool matchesByCaption(const QObject* control) {
+  if (!hasCaption(control)) return false;
+  if (control->property("bmp").toBool()) return false;
+  const QString role = control->property("role").toString();
+  if (role == QLatin1String("pane") || role == QLatin1String("value") || role == QLatin1String("title") ||
+      role == QLatin1String("status"))
+    return false;
+  return true;
+}
+
+void mark(QObject* control, const LanguagePair& pair, int languageFlag) {
+  setBilingualText(control, QString::fromUtf8(pair.chinese), QString::fromUtf8(pair.english), languageFlag);
+}
+
+}  // namespace
+
+QString controlCaption(const QObject* control) {
+  if (auto* l = qobject_cast<const QLabel*>(control)) return l->text();
+  if (auto* b = qobject_cast<const QAbstractButton*>(control)) return b->text();
+  if (auto* g = qobject_cast<const QGroupBox*>(control)) return g->title();
+  if (auto* w = qobject_cast<const QWidget*>(control)) {
+    if (QTabWidget* tabs = sheetOwner(w)) return tabs->tabText(tabs->indexOf(const_cast<QWidget*>(w)));
+  }
+  return {};
+}
+
+void setControlCaption(QObject* control, const QString& caption) {
+  if (auto* l = qobject_cast<QLabel*>(control)) {
+    l->setText(caption);
+  } else if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+    b->setText(caption);
+  } else if (auto* g = qobject_cast<QGroupBox*>(control)) {
+    g->setTitle(caption);
+  } else if (auto* w = qobject_cast<QWidget*>(control)) {
+    if (QTabWidget* tabs = sheetOwner(w)) tabs->setTabText(tabs->indexOf(w), caption);
+  }
+}
+
+bool isBilingual(const QObject* control) {
+  return control && control->property(kBilingualProperty).toBool();
+}
+
+void setBilingualText(QObject* control, const QString& chinese, const QString& english, int languageFlag) {
+  if (!control) return;
+  const bool inChinese = languageFlag == 1;
+  setControlCaption(control, inChinese ? chinese : english);
+  setHint(control, inChinese ? english : chinese);
+  control->setProperty(kBilingualProperty, true);
+}
+
+int installLanguageTexts(QWidget* window, int languageFlag) {
+  if (!window) return 0;
+  int marked = 0;
+  // Named controls first, so that texts shared by several pairs land on the right controls.
+  for (const LanguagePair& pair : languagePairs()) {
+    if (!pair.names) continue;
+    const QStringList names = QString::fromLatin1(pair.names).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+      QObject* control = window->findChild<QObject*>(name);
+      if (!control || !hasCaption(control)) continue;
+      if (!isBilingual(control)) ++marked;
+      mark(control, pair, languageFlag);
+    }
+  }
+  // Then every other captioned control whose caption is the Chinese text of a pair.
+  // A Chinese text that several pairs share goes to the first pair's number of controls, in the
+  // order the controls were made, and the rest to the following pair.
+  const QList<QWidget*> controls = window->findChildren<QWidget*>();
+  const std::vector<LanguagePair>& pairs = languagePairs();
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const LanguagePair& pair = pairs[i];
+    if (pair.byNameOnly) continue;
+    const QString chinese = QString::fromUtf8(pair.chinese);
+    bool sharedLater = false;
+    for (size_t j = i + 1; j < pairs.size(); ++j)
+      if (!pairs[j].byNameOnly && chinese == QString::fromUtf8(pairs[j].chinese)) sharedLater = true;
+    int taken = 0;
+    for (const QObject* control : controls)
+      if (isBilingual(control) && controlCaption(control) == chinese &&
+          hint(control) == QString::fromUtf8(pair.english))
+        ++taken;
+    for (QWidget* control : controls) {
+      if (sharedLater && taken >= pair.count) break;
+      if (isBilingual(control) || !matchesByCaption(control)) continue;
+      if (controlCaption(control) != chinese) continue;
+      mark(control, pair, languageFlag);
+      ++marked;
+      ++taken;
+    }
+  }
+  return marked;
+}
+
+void swapBilingualTexts(QWidget* window) {
+  if (!window) return;
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    if (!isBilingual(control)) continue;
+    const QString caption = controlCaption(control);
+    setControlCaption(control, hint(control));
+    setHint(control, caption);
+  }
+}
+
+void applyFixedTexts(QWidget* window, int languageFlag, bool linkOnline) {
+  if (!window) return;
+  const bool inChinese = languageFlag == 1;
+  for (const FixedText& text : fixedTexts()) {
+    if (QObject* control = window->findChild<QObject*>(QString::fromLatin1(text.name)))
+      setControlCaption(control, QString::fromUtf8(inChinese ? text.chinese : text.english));
+  }
+  if (QObject* link = window->findChild<QObject*>(QStringLiteral("LinkBtn")))
+    setControlCaption(link, linkButtonText(languageFlag, linkOnline));
+}
+
+}  // namespace sonexa::ui

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+// The application's look: a dark workspace with orange accents around the white response graph.
+// Widgets are styled by class and by a few dynamic properties, so the page builders only name
+// their controls and set a property where a control plays a special role:
+//   role   = "pane"     read-only value pane next to a track bar (QLabel)
+//            "caption"  small heading label; "note" dim help text; "value" hidden drag value label
+//            "status"   the link status chip; "title" the model caption of the title strip
+//   tab    = "page" | "sub" | "lang"   tab buttons of the page bar and of the sub pages (QToolButton)
+//   selected = true|false              a tab's selected look (white text on an opaque face)
+//   bmp    = true                      a picture button (QToolButton) with up/down/latched looks
+//   look   = "up" | "down" | "latched" current picture of a picture button
+//   band   = "current"                 the edit box of the selected EQ band
+//   window = "min" | "max" | "close"   the three title-strip buttons
+namespace sonexa::ui {
+
+// Orange text of unselected tabs.
+inline const QColor kTabOrange{243, 152, 0};
+// Workspace colours.
+inline const QColor kWorkspace{46, 48, 53};
+inline const QColor kRightPanel{56, 58, 64};
+
+// Registers the icon resources (safe to call more than once).
+void initUiResources();
+
+// The application style sheet.
+QString applicationStyleSheet();
+
+// Fusion style, a matching dark palette and the style sheet.
+void applyApplicationStyle(QApplication& app);
+
+// Re-applies the style sheet to a widget after one of its dynamic properties changed.
+void repolish(QWidget* widget);
+
+// Tab looks: selected = white text on an opaque face; otherwise orange text on a transparent face.
+void setTabSelected(QWidget* tab, bool selected);
+bool isTabSelected(const QWidget* tab);
+
+// Picture-button looks.
+enum class ButtonLook { Up, Down, Latched };
+void setButtonLook(QWidget* button, ButtonLook look);
+ButtonLook buttonLook(const QWidget* button);
+
+}  // namespace sonexa::ui

@@ -1,0 +1,101 @@
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include "ui/AppFont.h"
+#include "ui/MainWindow.h"
+#include "ui/Style.h"
+
+using sonexa::ui::MainWindow;
+
+// Renders the main window and each of its sheets into SONEXA_TEST_OUTPUT/window-*.png, for people to
+// look at. The checks only make sure the pictures were made and are not blank.
+class ScreenshotsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QString outputDir_;
+
+  void save(QWidget* window, const QString& name, qreal scale = 1.0) {
+    QPixmap picture(window->size() * scale);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    window->render(&picture);
+    const QImage image = picture.toImage();
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.width(), qRound(window->width() * scale));
+    // A picture with a single colour means nothing was drawn.
+    const QRgb first = image.pixel(0, 0);
+    bool varied = false;
+    for (int y = 0; y < image.height() && !varied; y += 7)
+      for (int x = 0; x < image.width() && !varied; x += 7) varied = image.pixel(x, y) != first;
+    QVERIFY2(varied, qPrintable(name));
+    const QString path = QDir(outputDir_).filePath(name);
+    QVERIFY2(image.save(path), qPrintable(path));
+  }
+
+ private slots:
+  void initTestCase() {
+    sonexa::ui::applyApplicationFont(*qApp);
+    sonexa::ui::applyApplicationStyle(*qApp);
+    outputDir_ = qEnvironmentVariable("SONEXA_TEST_OUTPUT", QStringLiteral(SONEXA_TEST_OUTPUT));
+    QDir().mkpath(outputDir_);
+  }
+
+  void windowAtDesignSize() {
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), QSize(1204, 609));
+    save(&w, QStringLiteral("window-main.png"));
+    save(&w, QStringLiteral("window-main@2x.png"), 2.0);
+  }
+
+  void eachPageSheet() {
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTabWidget* pages = w.pageControl();
+    for (int i = 0; i < pages->count(); ++i) {
+      pages->setCurrentIndex(i);
+      save(&w, QStringLiteral("window-sheet%1-%2.png").arg(i).arg(pages->widget(i)->objectName()));
+    }
+    auto* effects = w.findChild<QTabWidget*>(QStringLiteral("EffPageControl"));
+    QVERIFY(effects);
+    pages->setCurrentIndex(2);
+    effects->setCurrentIndex(1);
+    save(&w, QStringLiteral("window-sheet2-reverb.png"));
+  }
+
+  void eachRightSheetInBothLanguages() {
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* right = w.findChild<QTabWidget*>(QStringLiteral("AdvPageControl1"));
+    QVERIFY(right);
+    for (int language : {1, 0}) {
+      w.SwitchLanguage(language);
+      for (int i = 0; i < right->count(); ++i) {
+        right->setCurrentIndex(i);
+        save(&w, QStringLiteral("window-right%1-%2.png").arg(i).arg(language == 1 ? "zh" : "en"));
+      }
+    }
+  }
+
+  void startupLock() {
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget* lock = w.findChild<QWidget*>(QStringLiteral("FirstCheckGrop"));
+    QVERIFY(lock);
+    lock->show();
+    save(&w, QStringLiteral("window-lock.png"));
+  }
+};
+
+QTEST_MAIN(ScreenshotsTest)
+#include "tst_screenshots.moc"
