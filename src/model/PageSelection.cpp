@@ -142,6 +142,13 @@ RefreshData PrepareRefresh(PageState& state, ParameterImage& image, int which) {
   return data;
 }
 
+int ScrollToBand(int visible, int band, int position) {
+  if (visible <= 0) return position;
+  if (band >= position + visible) return band - (visible - 1);
+  if (band < position) return band;
+  return position;
+}
+
 std::optional<PageLayout> PageLayoutFor(int tab, int manualFlag) {
   if (tab < 0 || tab >= kTabCount) return std::nullopt;
   PageLayout l;

@@ -80,7 +80,13 @@ struct PageState {
   int ManualFlag = 1;  // 1 while the outputs are under manual control
   // EQ pass state last read for each page block (the EQ pass label shows it).
   std::array<int, kBlockCount> eqPass{};
+  // Selected EQ band per BlockClass 0..7.
+  std::array<int, 8> SelectedBand{};
 };
+
+// New position of a band strip that shows `visible` band panels from `position` on, so that `band` is in
+// view: the strip moves only as far as needed. A strip with no scrolling (visible 0) keeps its position.
+int ScrollToBand(int visible, int band, int position);
 
 // Pressing page tab `tab`: updates the current-channel variables and CurrentTab, sets PageCode and
 // PageBlock, and returns the page code. A tab outside 0..9 changes nothing and returns the current code.

@@ -467,6 +467,27 @@ class TestPageSelection : public QObject {
     QVERIFY(!PageLayoutFor(-1, 1));
   }
 
+  void scrollToBand_data() {
+    QTest::addColumn<int>("visible");
+    QTest::addColumn<int>("band");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("result");
+    QTest::newRow("music band in view") << 9 << 8 << 0 << 0;
+    QTest::newRow("music band just past view") << 9 << 9 << 0 << 1;
+    QTest::newRow("music last band") << 9 << 14 << 0 << 6;
+    QTest::newRow("music band before view") << 9 << 2 << 5 << 2;
+    QTest::newRow("microphone last band") << 8 << 19 << 3 << 12;
+    QTest::newRow("output band past view") << 5 << 7 << 0 << 3;
+    QTest::newRow("strip without scrolling") << 0 << 6 << 0 << 0;
+  }
+  void scrollToBand() {
+    QFETCH(int, visible);
+    QFETCH(int, band);
+    QFETCH(int, position);
+    QFETCH(int, result);
+    QCOMPARE(ScrollToBand(visible, band, position), result);
+  }
+
   void refreshOnDynamicEqPageHasNoEqPass() {
     ParameterImage image = taggedImage();
     PageState state;
