@@ -16,14 +16,6 @@ constexpr int kKindInputGain = 5;
 
 constexpr int kGainBarMaximum = 180;
 
-// The pane shown beside a track bar is named like the bar with "Pane" for its last "Bar".
-std::string PaneNameFor(const std::string& bar) {
-  std::string pane = bar;
-  const auto at = pane.rfind("Bar");
-  if (at != std::string::npos) pane.replace(at, 3, "Pane");
-  return pane;
-}
-
 struct MapData {
   std::vector<SlotBinding> bindings;
   std::vector<ControlSpec> specs;
@@ -416,6 +408,13 @@ const std::vector<std::string>& ItemTexts(ItemList list) {
       break;
   }
   return none;
+}
+
+std::string PaneNameFor(const std::string& bar) {
+  std::string pane = bar;
+  const auto at = pane.rfind("Bar");
+  if (at != std::string::npos) pane.replace(at, 3, "Pane");
+  return pane;
 }
 
 const std::vector<SlotBinding>& ParameterMapBindings() {

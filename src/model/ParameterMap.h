@@ -66,6 +66,9 @@ struct SlotBinding {
   std::string control;  // objectName of the control
 };
 
+// The value pane beside a track bar is named like the bar with "Pane" for its last "Bar".
+std::string PaneNameFor(const std::string& bar);
+
 // Name of the hidden edit that fills reserved slots without a visible control.
 inline constexpr const char* kPlaceholderEdit = "Example";
 

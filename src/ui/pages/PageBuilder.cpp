@@ -1,11 +1,472 @@
 #include "ui/pages/PageBuilder.h"
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QSlider>
+#include <QToolButton>
 #include <QWidget>
+#include <string>
+#include <vector>
+
+#include "model/ParameterMap.h"
+#include "ui/ControlData.h"
+#include "ui/pages/BandStrip.h"
+#include "ui/pages/ControlFactory.h"
 
 namespace sonexa::ui {
 
+namespace {
+
+// Rows of the parameter groups beside the band strips.
+constexpr int kRowHeight = 20;
+constexpr int kRowPitch = 22;
+constexpr int kTitledTop = 18;
+constexpr int kUntitledTop = 6;
+constexpr int kMargin = 6;
+constexpr int kPaneWidth = 54;
+constexpr int kButtonWidth = 22;
+
+enum class RowKind { Slider, Edit, Combo };
+
+// One row of a group: a caption and its control (a track bar with its pane, an edit with its spin buttons,
+// or a combo box), optionally followed by a phase button.
+struct Row {
+  RowKind kind;
+  std::string caption;  // objectName of the caption label
+  const char* chinese;
+  const char* english;
+  const char* control;
+  const char* button = nullptr;  // phase button at the right end
+};
+
+struct Group {
+  const char* name;
+  const char* chinese;  // empty: an untitled frame
+  const char* english;
+  QRect rect;
+  int captionWidth;
+  std::vector<Row> rows;
+};
+
+QString Utf8(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+int GroupHeight(bool titled, int rows) {
+  return (titled ? kTitledTop : kUntitledTop) + rows * kRowPitch + 4;
+}
+
+// A phase symbol for the phase buttons, drawn once.
+QIcon PhaseIcon() {
+  static const QIcon icon = [] {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(70, 70, 70), 3));
+    painter.drawEllipse(QRectF(7, 7, 18, 18));
+    painter.drawLine(QPointF(6, 26), QPointF(26, 6));
+    return QIcon(pixmap);
+  }();
+  return icon;
+}
+
+QWidget* Place(QWidget* control, const QRect& geometry) {
+  control->setGeometry(geometry);
+  return control;
+}
+
+// Reuses a control the window already has (moving it into this row), or creates it.
+QWidget* TakeOrCreate(QWidget* window, QWidget* parent, const char* name) {
+  if (QWidget* existing = window->findChild<QWidget*>(QString::fromLatin1(name))) {
+    existing->setParent(parent);
+    existing->show();
+    return existing;
+  }
+  return createControl(name, parent);
+}
+
+// The spin buttons bound beside an edit, or an empty name.
+std::string SpinButtonsOf(const std::string& edit) {
+  for (const auto& binding : ParameterMapBindings()) {
+    if (binding.control != edit || binding.table != BindingTable::Primary) continue;
+    for (const auto& other : ParameterMapBindings()) {
+      if (other.address == binding.address && other.table == BindingTable::Extra) return other.control;
+    }
+  }
+  return {};
+}
+
+QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
+  QGroupBox* box = createGroup(sheet, Utf8(group.name), Utf8(group.chinese), Utf8(group.english));
+  const bool titled = group.chinese[0] != '\0';
+  box->setProperty("titled", titled);
+  box->setGeometry(group.rect);
+  const int controlLeft = kMargin + group.captionWidth + 4;
+  int top = titled ? kTitledTop : kUntitledTop;
+  for (const Row& row : group.rows) {
+    QLabel* caption =
+        createCaption(box, QString::fromStdString(row.caption), Utf8(row.chinese), Utf8(row.english));
+    const bool twoLines = QString::fromUtf8(row.english).contains(QLatin1Char('\n'));
+    caption->setGeometry(kMargin, twoLines ? top - 6 : top, group.captionWidth,
+                         twoLines ? kRowHeight + 12 : kRowHeight);
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    int right = group.rect.width() - kMargin;
+    if (row.button) {
+      auto* button = qobject_cast<QToolButton*>(createControl(row.button, box));
+      button->setIcon(PhaseIcon());
+      button->setProperty("role", QStringLiteral("phase"));
+      Place(button, QRect(right - kButtonWidth, top, kButtonWidth, kRowHeight));
+      right -= kButtonWidth + 4;
+    }
+    switch (row.kind) {
+      case RowKind::Slider: {
+        const std::string pane = PaneNameFor(row.control);
+        Place(createControl(pane.c_str(), box), QRect(right - kPaneWidth, top, kPaneWidth, kRowHeight));
+        Place(createControl(row.control, box),
+              QRect(controlLeft, top, right - kPaneWidth - 4 - controlLeft, kRowHeight));
+        break;
+      }
+      case RowKind::Edit: {
+        const std::string spin = SpinButtonsOf(row.control);
+        Place(createControl(row.control, box), QRect(controlLeft, top, 58, kRowHeight));
+        if (!spin.empty())
+          Place(createControl(spin.c_str(), box), QRect(controlLeft + 59, top, 16, kRowHeight));
+        break;
+      }
+      case RowKind::Combo:
+        Place(TakeOrCreate(window, box, row.control),
+              QRect(controlLeft, top, right - controlLeft, kRowHeight));
+        break;
+    }
+    top += kRowPitch;
+  }
+  return box;
+}
+
+// A page's content area, at design size in the top-left corner of its sheet.
+QWidget* PageArea(QWidget* sheet, const QString& name) {
+  auto* area = new QWidget(sheet);
+  area->setObjectName(name);
+  area->setProperty("role", QStringLiteral("page"));
+  area->setGeometry(0, 0, kPageWidth, kPageHeight);
+  return area;
+}
+
+// The strip takes the right end of the page; returns its left edge.
+int StripLeft(const EqStripLayout& strip, int pageWidth) {
+  const int shown = strip.scrollBar.empty() ? strip.bandCount : strip.visibleBands;
+  return pageWidth - kRowCaptionWidth - shown * kBandPanelWidth;
+}
+
+std::vector<Row> CrossoverRows(const char* prefix, const char* hpBox, const char* hpBar, const char* lpBox,
+                               const char* lpBar, const char* lpTypeChinese) {
+  const auto name = [prefix](const char* role) { return std::string(prefix) + role; };
+  return {{RowKind::Combo, name("HPTypeCaption"), "高通", "HPF", hpBox},
+          {RowKind::Slider, name("HPFreCaption"), "高通", "HP", hpBar},
+          {RowKind::Combo, name("LPTypeCaption"), lpTypeChinese, "LPF", lpBox},
+          {RowKind::Slider, name("LPFreCaption"), " 低通", "LP", lpBar}};
+}
+
+void BuildMusicPage(QWidget* window, QWidget* sheet) {
+  QWidget* page = PageArea(sheet, QStringLiteral("MusPage"));
+  const EqStripLayout& strip = *EqStripForBlock(0);
+  const int stripLeft = StripLeft(strip, kPageWidth);
+
+  const int column = (stripLeft - 12) / 2;
+  BuildGroup(window, page,
+             {"MusInputGroup",
+              "输入",
+              "Input",
+              QRect(0, 0, column + 8, GroupHeight(true, 5)),
+              60,
+              {{RowKind::Edit, "MusGain1Label", "输入1音量", "In1 Vol", "MusGain1Edit"},
+               {RowKind::Edit, "MusGain2Label", "输入2音量", "In2 Vol", "MusGain2Edit"},
+               {RowKind::Edit, "MusGain3Label", "光纤音量", "OPTI Vol", "MusGain3Edit"},
+               {RowKind::Combo, "SysInputLabel", "输入选择", "Input", "SysInputBox"},
+               {RowKind::Combo, "SysMusInputLevelLabel", "模拟增益", "Analog Gain", "SysMusInputLevelBox"}}});
+  const int keyTop = GroupHeight(true, 5) + 6;
+  BuildGroup(window, page,
+             {"MusKeyGroup",
+              "",
+              "",
+              QRect(0, keyTop, column + 8, GroupHeight(false, 1) + 8),
+              44,
+              {{RowKind::Slider, "MusPitchLabel", "变调", "  Key \ncontrol", "MusPitchBar"}}});
+  BuildGroup(window, page,
+             {"MusLHPGroup", "高低通", "HP/LP", QRect(column + 12, 0, column - 8, GroupHeight(true, 4)), 30,
+              CrossoverRows("Mus", "MusHPTypeBox", "MusHPFREBar", "MusLPTypeBox", "MusLPFREBar", "低通")});
+  buildBandStrip(strip, page, QRect(stripLeft, 0, kPageWidth - stripLeft, kPageHeight));
+}
+
+void BuildMicrophonePage(QWidget* window, QWidget* sheet) {
+  QWidget* page = PageArea(sheet, QStringLiteral("MicPage"));
+  const EqStripLayout& strip = *EqStripForBlock(2);
+  const int stripLeft = StripLeft(strip, kPageWidth);
+  const int column = (stripLeft - 12) / 2;
+  const int inputHeight = GroupHeight(false, 2);
+  BuildGroup(window, page,
+             {"MicInputGroup",
+              "",
+              "",
+              QRect(0, 0, column, inputHeight),
+              72,
+              {{RowKind::Slider, "MicInputGainLabel", "输入电平", "Input Level", "MicInputGainBar"},
+               {RowKind::Slider, "MicFBELabel", "啸叫抑制", "Feedback", "MicFBEBar"}}});
+  BuildGroup(window, page,
+             {"MicLHPGroup", "高低通", "HP/LP", QRect(0, inputHeight + 6, column, GroupHeight(true, 4)), 30,
+              CrossoverRows("Mic", "MicHPTypeBox", "MicHPFreBar", "MicLPTypeBox", "MicLPFreBar", " 低通")});
+  const int noiseHeight = GroupHeight(true, 3);
+  BuildGroup(window, page,
+             {"AdvGroupBox16",
+              "麦克风A噪声门",
+              "Mic A Noise",
+              QRect(column + 6, 0, column, noiseHeight),
+              72,
+              {{RowKind::Slider, "MicNoiseLevelLabel", "启动电平", "Threshold\n", "MicNoiseLevelBar"},
+               {RowKind::Slider, "MicNoiseAttackLabel", "启动时间", "Attack Time", "MicNoiseAttackBar"},
+               {RowKind::Slider, "MicNoiseReleaseLabel", "释放时间", "Release Time", "MicNoiseReleaseBar"}}});
+  BuildGroup(window, page,
+             {"AdvGroupBox1",
+              "麦克风A压限",
+              "MIC A Limit",
+              QRect(column + 6, noiseHeight + 6, column, GroupHeight(true, 4)),
+              72,
+              {{RowKind::Slider, "MicRmsLevelLabel", "压限启动电平", "Limit Level", "MicRmsLevelBar"},
+               {RowKind::Slider, "MicRmsAttackLabel", "压限启动时间", "Attack Time", "MicRmsAttackBar"},
+               {RowKind::Slider, "MicRmsReleaseLabel", "压限释放时间", "Release Time", "MicRmsReleaseBar"},
+               {RowKind::Slider, "MicRmsRatioLabel", "压缩比例", "Ratio", "MicRmsRatioBar"}}});
+  buildBandStrip(strip, page, QRect(stripLeft, 0, kPageWidth - stripLeft, kPageHeight));
+}
+
+void BuildEchoPage(QWidget* window, QWidget* sheet, int height) {
+  QWidget* page = PageArea(sheet, QStringLiteral("EchoPage"));
+  page->resize(kPageWidth, height);
+  const EqStripLayout& strip = *EqStripForBlock(4);
+  const int stripLeft = StripLeft(strip, kPageWidth);
+  const int column = (stripLeft - 12) / 2;
+  BuildGroup(window, page,
+             {"EchoGroup",
+              "",
+              "",
+              QRect(0, 0, column + 40, GroupHeight(false, 7)),
+              84,
+              {{RowKind::Slider, "EchoEffLevelLabel", "回声音量", "Echo Effect Vol", "EchoEffLevelBar",
+                "EchoEffPhaseBtn"},
+               {RowKind::Slider, "EchoDirectLevelLabel", "回声直达声", "Echo Direct Vol",
+                "EchoDirectLevelBar", "EchoDirectPhaseBtn"},
+               {RowKind::Slider, "EchoPreDelayLabel", "回声预延时", "Echo Pre-Delay", "EchoPreDelayBar"},
+               {RowKind::Slider, "EchoTimeLabel", "回声延时", "Echo Delay", "EchoTimeBar"},
+               {RowKind::Slider, "EchoRepeatLabel", "回声重复比率", "Echo Repeat", "EchoRepeatBar"},
+               {RowKind::Slider, "EchoRPreDelayLabel", "右通道预延时", "Right Pre-delay", "EchoRPreDelayBar"},
+               {RowKind::Slider, "EchoRTimeLabel", "右通道延时", "Right delay", "EchoRTimeBar"}}});
+  BuildGroup(
+      window, page,
+      {"EchoLHPGroup", "回声高低通", "", QRect(column + 46, 0, column - 40, GroupHeight(true, 4)), 30,
+       CrossoverRows("Echo", "EchoHPTypeBox", "EchoHPFreBar", "EchoLPTypeBox", "EchoLPFreBar", " 低通")});
+  buildBandStrip(strip, page, QRect(stripLeft, 0, kPageWidth - stripLeft, height));
+}
+
+void BuildReverbPage(QWidget* window, QWidget* sheet, int height) {
+  QWidget* page = PageArea(sheet, QStringLiteral("RvbPage"));
+  page->resize(kPageWidth, height);
+  const EqStripLayout& strip = *EqStripForBlock(5);
+  const int stripLeft = StripLeft(strip, kPageWidth);
+  const int column = (stripLeft - 12) / 2;
+  BuildGroup(window, page,
+             {"RvbGroup",
+              "",
+              "",
+              QRect(0, 0, column + 40, GroupHeight(false, 4)),
+              84,
+              {{RowKind::Slider, "RvbEffLevelLabel", "混响音量", "Echo Effect Vol", "RvbEffLevelBar",
+                "RvbEffPhaseBtn"},
+               {RowKind::Slider, "RvbDirectLevelLabel", "混响直达声", "Rvb Direct Vol", "RvbDirectLevelBar",
+                "RvbDirectPhaseBtn"},
+               {RowKind::Slider, "RvbPreDelayLabel", "混响预延时", "Rvb PreDelay", "RvbPreDelayBar"},
+               {RowKind::Slider, "RvbTimeLabel", "混响时间", "Rvb Time", "RvbTimeBar"}}});
+  BuildGroup(
+      window, page,
+      {"RvbLHPGroup", "混响高低通", "Rvb LHP ", QRect(column + 46, 0, column - 40, GroupHeight(true, 4)), 30,
+       CrossoverRows("Rvb", "RvbHPTypeBox", "RvbHPFreBar", "RvbLPTypeBox", "RvbLPFreBar", " 低通")});
+  buildBandStrip(strip, page, QRect(stripLeft, 0, kPageWidth - stripLeft, height));
+}
+
+void BuildOutputPage(QWidget* window, QWidget* sheet) {
+  QWidget* page = PageArea(sheet, QStringLiteral("MainPage"));
+  const EqStripLayout& strip = *EqStripForBlock(6);
+  const int stripWidth = kPageWidth - StripLeft(strip, kPageWidth);
+
+  // The band strip sits in its own group, which the automatic mode disables as a whole.
+  QGroupBox* stripGroup = createGroup(page, QStringLiteral("AdvGroupBox21"), QString(), QString());
+  stripGroup->setProperty("titled", false);
+  stripGroup->setGeometry(kPageWidth - stripWidth - 8, 0, stripWidth + 8, kPageHeight);
+  buildBandStrip(strip, stripGroup, QRect(4, 4, stripWidth, kPageHeight - 8));
+
+  const int column = (stripGroup->x() - 8) / 2;
+  const int mixerHeight = GroupHeight(true, 5);
+  BuildGroup(window, page,
+             {"AdvGroupBox6",
+              "混音",
+              "Mixer",
+              QRect(0, 0, column, mixerHeight),
+              84,
+              {{RowKind::Slider, "MainMusLevelLabel", "音乐电平", "Music Level", "MainMusLevelBar",
+                "MainMusPhaseBtn"},
+               {RowKind::Slider, "MainMicLevelLabel", "麦克风电平", "Mic Level", "MainMicLevelBar",
+                "MainMicPhaseBtn"},
+               {RowKind::Slider, "MainEchoALevelLabel", "回声A效果电平", "EchoA Level", "MainEchoALevelBar",
+                "MainEchoAPhaseBtn"},
+               {RowKind::Slider, "MainEchoBLevelLabel", "回声B效果电平", "EchoB Level", "MainEchoBLevelBar",
+                "MainEchoBPhaseBtn"},
+               {RowKind::Slider, "MainRvbLevelLabel", "混响效果电平", "Rvb Effect Vol", "MainRvbLevelBar",
+                "MainRvbPhaseBtn"}}});
+  QGroupBox* delays =
+      BuildGroup(window, page,
+                 {"OutDelayGroup",
+                  "",
+                  "",
+                  QRect(0, mixerHeight + 6, column, kPageHeight - mixerHeight - 6),
+                  84,
+                  {{RowKind::Slider, "OutLDelayLabel", "左通道延时 ", "Left Delay", "MainLdelayBar"},
+                   {RowKind::Slider, "Label157", "右通道延时 ", "Right Delay", "MainRdelayBar"}}});
+  const int muteTop = kUntitledTop + 2 * kRowPitch + 2;
+  auto* leftMute = qobject_cast<QToolButton*>(createControl("MainLmuteBtn", delays));
+  leftMute->setText(QStringLiteral("左静音"));
+  leftMute->setProperty("role", QStringLiteral("mute"));
+  leftMute->setGeometry(0, muteTop, 90, 24);
+  auto* rightMute = qobject_cast<QToolButton*>(createControl("MainRmuteBtn", delays));
+  rightMute->setText(QStringLiteral("右静音"));
+  rightMute->setProperty("role", QStringLiteral("mute"));
+  rightMute->setGeometry(0, muteTop, 90, 24);
+
+  BuildGroup(window, page,
+             {"OutLimiteGroup",
+              "主输出压限",
+              "Limit",
+              QRect(column + 8, 0, column, GroupHeight(true, 4)),
+              84,
+              {{RowKind::Slider, "OutRmsLevelLabel", "压限启动电平", "Limit Level", "MainRmsLevelBar"},
+               {RowKind::Slider, "OutRmsAttackLabel", "压限启动时间", "Attack Time", "MainRmsAttackBar"},
+               {RowKind::Slider, "OutRmsReleaseLabel", "压限释放时间", "Release Time", "MainRmsReleaseBar"},
+               {RowKind::Slider, "OutRmsRatioLabel", "压缩比例", "Ratio", "MainRmsRatioBar"}}});
+  BuildGroup(window, page,
+             {"OutLHPGroup", "主输出分频", "HP/LP",
+              QRect(column + 8, GroupHeight(true, 4) + 6, column, GroupHeight(true, 4)), 30,
+              CrossoverRows("Out", "MainHPTypeBox", "MainMusHPFreBar", "MainLPTypeBox", "MainMusLPFreBar",
+                            " 低通")});
+}
+
+void BuildHiddenPage(QWidget* window, QWidget* sheet) {
+  Q_UNUSED(window);
+  QWidget* page = PageArea(sheet, QStringLiteral("HintPage"));
+  const EqStripLayout& strip = *EqStripForBlock(25);
+  const int stripLeft = StripLeft(strip, kPageWidth);
+  buildBandStrip(strip, page, QRect(stripLeft, 0, kPageWidth - stripLeft, kPageHeight));
+}
+
+void BuildDynamicEqPage(QWidget* window, QWidget* sheet) {
+  QWidget* page = PageArea(sheet, QStringLiteral("DEQPage"));
+  const EqStripLayout& strip = *EqStripForBlock(1);
+  const int width = (kPageWidth - 12) / 3;
+  for (int band = 0; band < strip.bandCount; ++band) {
+    const QString n = QString::number(band + 1);
+    QGroupBox* group = createGroup(page, QStringLiteral("DEQBandGroup") + n, QString(), QString());
+    group->setProperty("titled", false);
+    group->setGeometry(band * (width + 6), 0, width, kPageHeight);
+
+    QLabel* workType = createCaption(group, QStringLiteral("DEQWorkTypeLabel") + n,
+                                     QStringLiteral("动态均衡工作类型"), QStringLiteral("DEQ Work Type"));
+    workType->setGeometry(kMargin, kMargin, 104, 24);
+    const std::string buttons[3] = {"DEQTYpeOffBtn", "DEQTYpeBelowBtn", "DEQTYpeAboveBtn"};
+    const auto& texts = ItemTexts(ItemList::DynamicTrigger);
+    const int buttonWidth = (width - 114 - kMargin - 4) / 3;
+    for (int k = 0; k < 3; ++k) {
+      QWidget* button = createControl(BandControlName(buttons[k], band).c_str(), group);
+      auto* tool = qobject_cast<QToolButton*>(button);
+      tool->setText(QString::fromStdString(texts[static_cast<size_t>(k)]));
+      setTag(tool, k);  // the trigger type the button selects
+      tool->setGeometry(114 + k * (buttonWidth + 2), kMargin, buttonWidth, 24);
+    }
+    // The trigger type box holds the value; the three buttons above show and change it.
+    QWidget* typeBox = createControl(BandControlName("DEQTypeBox", band).c_str(), group);
+    typeBox->setGeometry(114, kMargin, 3 * buttonWidth + 4, 24);
+    typeBox->hide();
+
+    const int panelTop = 38;
+    buildBandRowCaptions(strip, group, QPoint(kMargin - 4, panelTop), kRowCaptionWidth, n);
+    QWidget* panel = buildBandPanel(strip, band, group, kPageHeight - panelTop - kMargin);
+    panel->move(kMargin - 4 + kRowCaptionWidth, panelTop);
+
+    const int left = panel->geometry().right() + 6;
+    auto* dynamics = new QWidget(group);
+    dynamics->setObjectName(QStringLiteral("DEQDynamics") + n);
+    dynamics->setGeometry(left, panelTop + BandRows::kType - kUntitledTop, width - left,
+                          GroupHeight(false, 4));
+    const std::string bars[4] = {"DEQRmsLevelBar", "DEQRmsAttackBar", "DEQRmsReleaseBar", "DEQRmsRatioBar"};
+    const char* chinese[4] = {"压限启动电平", "压限启动时间", "压限释放时间", "压缩比例"};
+    const char* english[4] = {"Limit Level", "Attack Time", "Release Time", "Ratio"};
+    const char* captions[4] = {"DEQRmsLevelLabel", "DEQRmsAttackLabel", "DEQRmsReleaseLabel",
+                               "DEQRmsRatioLabel"};
+    for (int k = 0; k < 4; ++k) {
+      const int top = kUntitledTop + k * kRowPitch;
+      QLabel* caption =
+          createCaption(dynamics, QString::fromLatin1(captions[k]) + n, Utf8(chinese[k]), Utf8(english[k]));
+      caption->setGeometry(0, top, 74, kRowHeight);
+      const std::string bar = BandControlName(bars[k], band);
+      Place(createControl(PaneNameFor(bar).c_str(), dynamics),
+            QRect(dynamics->width() - kPaneWidth - 2, top, kPaneWidth, kRowHeight));
+      Place(createControl(bar.c_str(), dynamics),
+            QRect(78, top, dynamics->width() - kPaneWidth - 84, kRowHeight));
+    }
+  }
+  Q_UNUSED(window);
+}
+
+}  // namespace
+
 void buildPageContents(QWidget* mainWindow) {
   if (!mainWindow) return;
+  const auto sheet = [mainWindow](const char* name) {
+    return mainWindow->findChild<QWidget*>(QString::fromLatin1(name));
+  };
+
+  // The hidden edit that stands for "no edit box" and fills reserved slots.
+  if (!mainWindow->findChild<QLineEdit*>(QString::fromLatin1(kPlaceholderEdit))) {
+    QWidget* placeholder = createControl(kPlaceholderEdit, mainWindow);
+    placeholder->setGeometry(-200, -200, 40, 20);
+    placeholder->hide();
+  }
+
+  if (QWidget* music = sheet("AdvTabSheet1_mus")) BuildMusicPage(mainWindow, music);
+  if (QWidget* microphone = sheet("AdvTabSheet2_mic")) BuildMicrophonePage(mainWindow, microphone);
+  const int effectHeight = kPageHeight - 30;
+  if (QWidget* echo = sheet("AdvTabSheet4")) BuildEchoPage(mainWindow, echo, effectHeight);
+  if (QWidget* reverb = sheet("AdvTabSheet5")) BuildReverbPage(mainWindow, reverb, effectHeight);
+  if (QWidget* outputs = sheet("AdvTabSheet4_Main")) BuildOutputPage(mainWindow, outputs);
+  if (QWidget* hidden = sheet("AdvTabSheet5_Center")) BuildHiddenPage(mainWindow, hidden);
+  if (QWidget* dynamicEq = sheet("AdvTabSheet9_DEQ")) BuildDynamicEqPage(mainWindow, dynamicEq);
+  placeOutputMuteButtons(mainWindow, true);
+}
+
+void placeOutputMuteButtons(QWidget* mainWindow, bool rightChannelShown) {
+  auto* left = mainWindow->findChild<QWidget*>(QStringLiteral("MainLmuteBtn"));
+  auto* right = mainWindow->findChild<QWidget*>(QStringLiteral("MainRmuteBtn"));
+  if (!left || !right || !left->parentWidget()) return;
+  const int width = left->parentWidget()->width();
+  const int gap = 8;
+  if (rightChannelShown) {
+    const int start = (width - left->width() - gap - right->width()) / 2;
+    left->move(start, left->y());
+    right->move(start + left->width() + gap, right->y());
+  } else {
+    left->move((width - left->width()) / 2, left->y());
+  }
 }
 
 }  // namespace sonexa::ui

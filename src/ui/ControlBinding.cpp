@@ -1,0 +1,174 @@
+#include "ui/ControlBinding.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QWidget>
+#include <iterator>
+
+#include "ui/ControlData.h"
+#include "ui/widgets/SpinButtons.h"
+
+namespace sonexa::ui {
+
+namespace {
+
+constexpr ControlListId kLists[] = {ControlListId::PageTabs,      ControlListId::EffectTabs,
+                                    ControlListId::HiddenTabs,    ControlListId::OutputModes,
+                                    ControlListId::ChannelCopy,   ControlListId::UserPresets,
+                                    ControlListId::FactoryPresets};
+
+// A value pane is a plain label; the band-type and band number labels are labels too, but never secondary.
+bool IsPane(const QWidget* w) {
+  return qobject_cast<const QLabel*>(w) != nullptr;
+}
+
+}  // namespace
+
+void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
+  slots_ = {};
+  for (auto& list : lists_) list.clear();
+  for (auto& labels : bandNumberLabels_) labels.clear();
+  specs_.clear();
+  missing_.clear();
+  placeholder_ = nullptr;
+  initialCurrentEdit_ = nullptr;
+
+  // One walk over the window: every named widget by objectName (the first of a name wins).
+  QHash<QString, QWidget*> byName;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    if (!name.isEmpty() && !byName.contains(name)) byName.insert(name, w);
+  }
+  const auto find = [&](const std::string& name) -> QWidget* {
+    QWidget* w = byName.value(QString::fromStdString(name));
+    if (!w && !missing_.contains(QString::fromStdString(name))) missing_.append(QString::fromStdString(name));
+    return w;
+  };
+
+  for (const SlotBinding& binding : ParameterMapBindings()) {
+    QWidget* control = find(binding.control);
+    if (!control) continue;
+    const int block = AddressBlock(binding.address);
+    const int index = AddressIndex(binding.address);
+    Slot& slot = slots_[static_cast<size_t>(block)][static_cast<size_t>(index)];
+    switch (binding.table) {
+      case BindingTable::Primary:
+        slot.primary = control;
+        break;
+      case BindingTable::Secondary:
+        slot.secondary = control;
+        break;
+      case BindingTable::Extra:
+        slot.extra[static_cast<size_t>(binding.extra)] = control;
+        break;
+    }
+    if (!specs_.contains(control)) {
+      const ControlSpec* spec = FindControlSpec(binding.control);
+      specs_.insert(control, spec);
+      if (spec && spec->valueKind != 0) control->setProperty(kValueKindProperty, spec->valueKind);
+    }
+  }
+
+  for (size_t i = 0; i < std::size(kLists); ++i) {
+    for (const std::string& name : ControlList(kLists[i])) {
+      if (auto* button = qobject_cast<QAbstractButton*>(find(name))) lists_[i].append(button);
+    }
+  }
+  for (int blockClass = 0; blockClass < static_cast<int>(bandNumberLabels_.size()); ++blockClass) {
+    for (const std::string& name : BandNumberLabels(blockClass)) {
+      if (auto* label = qobject_cast<QLabel*>(find(name))) {
+        bandNumberLabels_[static_cast<size_t>(blockClass)].append(label);
+      }
+    }
+  }
+
+  placeholder_ = qobject_cast<QLineEdit*>(find(kPlaceholderEdit));
+  if (const EqStripLayout* music = EqStripForBlock(0)) {
+    initialCurrentEdit_ = qobject_cast<QLineEdit*>(find(BandControlName(music->frequencyEdit, 0)));
+  }
+
+  applyTags();
+  SeedLowPassFrequencies(image);
+  built_ = true;
+}
+
+void ControlBinding::applyTags() {
+  for (int block = 0; block < kBlocks; ++block) {
+    for (int index = 0; index < BlockSizeTable[static_cast<size_t>(block)]; ++index) {
+      const ParamAddress address = MakeAddress(block, index);
+      const Slot& slot = slots_[static_cast<size_t>(block)][static_cast<size_t>(index)];
+
+      if (QWidget* p = slot.primary) {
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QSlider*>(p) || qobject_cast<QAbstractButton*>(p) ||
+            qobject_cast<QLineEdit*>(p)) {
+          setTag(p, address);
+        }
+      }
+      if (QWidget* s = slot.secondary) {
+        if (qobject_cast<QComboBox*>(s) || IsPane(s) || qobject_cast<QAbstractButton*>(s)) setTag(s, address);
+      }
+      QWidget* first = slot.extra[0];
+      if (qobject_cast<QLabel*>(first)) {
+        for (int k = 0; k < kExtras; ++k) {
+          QWidget* label = slot.extra[static_cast<size_t>(k)];
+          if (!qobject_cast<QLabel*>(label)) continue;
+          setTag(label, address);
+          setHint(label, QString::number(k));
+          if (block != 1) label->move(1, label->y());
+        }
+      } else if (qobject_cast<QSlider*>(first) || qobject_cast<SpinButtons*>(first)) {
+        setTag(first, address);
+      }
+    }
+  }
+}
+
+const ControlBinding::Slot* ControlBinding::slotAt(ParamAddress a) const {
+  const int block = AddressBlock(a);
+  const int index = AddressIndex(a);
+  if (a < 0 || !ParameterImage::Contains(block, index)) return nullptr;
+  return &slots_[static_cast<size_t>(block)][static_cast<size_t>(index)];
+}
+
+QWidget* ControlBinding::primary(ParamAddress a) const {
+  const Slot* slot = slotAt(a);
+  return slot ? slot->primary : nullptr;
+}
+
+QWidget* ControlBinding::secondary(ParamAddress a) const {
+  const Slot* slot = slotAt(a);
+  return slot ? slot->secondary : nullptr;
+}
+
+QWidget* ControlBinding::extra(ParamAddress a, int k) const {
+  const Slot* slot = slotAt(a);
+  if (!slot || k < 0 || k >= kExtras) return nullptr;
+  return slot->extra[static_cast<size_t>(k)];
+}
+
+const QList<QAbstractButton*>& ControlBinding::list(ControlListId id) const {
+  for (size_t i = 0; i < std::size(kLists); ++i) {
+    if (kLists[i] == id) return lists_[i];
+  }
+  return lists_[0];
+}
+
+const QList<QLabel*>& ControlBinding::bandNumberLabels(int blockClass) const {
+  static const QList<QLabel*> none;
+  if (blockClass < 0 || blockClass >= static_cast<int>(bandNumberLabels_.size())) return none;
+  return bandNumberLabels_[static_cast<size_t>(blockClass)];
+}
+
+const ControlSpec* ControlBinding::specOf(const QObject* control) const {
+  return specs_.value(control, nullptr);
+}
+
+int ControlBinding::valueKind(const QObject* control) const {
+  const ControlSpec* spec = specOf(control);
+  return spec ? spec->valueKind : 0;
+}
+
+}  // namespace sonexa::ui

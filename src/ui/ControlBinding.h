@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include "model/ParameterImage.h"
+#include "model/ParameterMap.h"
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QObject;
+class QWidget;
+
+namespace sonexa::ui {
+
+// Dynamic property holding a control's ValueKind as an int (its Hint holds the same number as text).
+inline constexpr const char* kValueKindProperty = "ValueKind";
+
+// The tables from parameter address to the controls that show it, and from each control back to its
+// address (its Tag). Built once from the parameter map when the main window is first shown; the tables
+// refer to controls owned by the window and never own them.
+class ControlBinding {
+ public:
+  static constexpr int kBlocks = kBlockCount;  // rows 0..30
+  static constexpr int kSlots = kRowCells;     // slots 0..164 per row
+  static constexpr int kExtras = 4;            // companions per slot
+
+  // Fills the tables, the ordered lists and the Tags from the controls found by objectName under window,
+  // and seeds the device image's low-pass frequency slots with 20200 Hz. Calling it again rebuilds the same
+  // result (the Tags that page refreshes re-target go back to their built values).
+  //
+  // Tags: every bound control gets the address of the last slot that refers to it when slots are visited
+  // block by block and index by index below each block's size, so a control bound twice carries the
+  // higher address; band-type labels get their band's type address as Tag and their position "0".."3"
+  // as Hint, and (except on the dynamic-EQ page) sit at the left edge of their band panel.
+  void BuildBindings(QWidget* window, ParameterImage& image);
+  bool isBuilt() const { return built_; }
+
+  // The control that shows and edits the value at a page address, or nullptr.
+  QWidget* primary(ParamAddress a) const;
+  // The value pane of a track bar (or the placeholder edit), or nullptr.
+  QWidget* secondary(ParamAddress a) const;
+  // Companion k (0..3) of the primary control, or nullptr.
+  QWidget* extra(ParamAddress a, int k) const;
+
+  // The hidden edit that fills reserved slots and stands for "no current edit".
+  QLineEdit* placeholder() const { return placeholder_; }
+  // The edit that keys, wheel and spin buttons act on right after building (the music page's first
+  // frequency edit).
+  QLineEdit* initialCurrentEdit() const { return initialCurrentEdit_; }
+
+  // The ordered control lists (page tabs, effect tabs, hidden-EQ tabs, output modes, copy buttons, user
+  // and factory presets); a name the window lacks is left out and reported by missingControls().
+  const QList<QAbstractButton*>& list(ControlListId id) const;
+  // Band number labels of a BlockClass (0..5, 8), in band order; empty for other classes.
+  const QList<QLabel*>& bandNumberLabels(int blockClass) const;
+
+  // The map's description of a bound control (its type, ValueKind, range), or nullptr.
+  const ControlSpec* specOf(const QObject* control) const;
+  // The ValueKind of an edit, pane or band-type box; 0 for any other control.
+  int valueKind(const QObject* control) const;
+
+  // Band and field of an address (field 255 outside the bands; the filters are the bands after the last).
+  BandLocation LocateBand(ParamAddress a) const { return sonexa::LocateBand(a); }
+  // The peaking-Q or shelf-Q address a Q edit's address stands for, by the band's type in the view image.
+  ParamAddress ResolveQField(ParamAddress a, const ParameterImage& image) const {
+    return sonexa::ResolveQField(a, image);
+  }
+
+  // Names of the map and the lists that were not found under the window at the last build.
+  const QStringList& missingControls() const { return missing_; }
+
+ private:
+  struct Slot {
+    QWidget* primary = nullptr;
+    QWidget* secondary = nullptr;
+    std::array<QWidget*, kExtras> extra{};
+  };
+  const Slot* slotAt(ParamAddress a) const;
+  void applyTags();
+
+  std::array<std::array<Slot, kSlots>, kBlocks> slots_{};
+  std::array<QList<QAbstractButton*>, 7> lists_;
+  std::array<QList<QLabel*>, 9> bandNumberLabels_;
+  QHash<const QObject*, const ControlSpec*> specs_;
+  QLineEdit* placeholder_ = nullptr;
+  QLineEdit* initialCurrentEdit_ = nullptr;
+  QStringList missing_;
+  bool built_ = false;
+};
+
+}  // namespace sonexa::ui
