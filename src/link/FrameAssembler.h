@@ -20,6 +20,9 @@ namespace sonexa {
 // split over chunks are both handled. A partial message is dropped on Reset() and when further bytes arrive
 // after it has waited longer than the port's read timeout (1000 ms + 100 ms per missing byte); hunting then
 // starts in the new bytes. It never blocks and counts only bytes it was given.
+//
+// When a body is taken it logs "缓存长度K:C:L=N N L": N the bytes waiting when that message's turn began
+// (the unconsumed bytes received so far), L the body length.
 class FrameAssembler {
  public:
   FrameAssembler(LinkSignals& linkSignals, FrameDispatcher& dispatcher);
