@@ -52,9 +52,9 @@ struct Receiver {
   }
 };
 
-const QByteArray kSpecimen = "F5B10AB705030100020003 00BA";  // 1, 2, 3 into block 5 at indexes 3..5
+const QByteArray kBlockFrame = "F5B10AB705030100020003 00BA";  // 1, 2, 3 into block 5 at indexes 3..5
 
-void VerifySpecimenApplied(const Receiver& r) {
+void VerifyBlockFrameApplied(const Receiver& r) {
   QCOMPARE(r.image.device(5, 3), 1);
   QCOMPARE(r.image.device(5, 4), 2);
   QCOMPARE(r.image.device(5, 5), 3);
@@ -96,8 +96,8 @@ class TestFrameAssembler : public QObject {
 
   void blockFrame() {
     Receiver r;
-    r.feedHex(kSpecimen);
-    VerifySpecimenApplied(r);
+    r.feedHex(kBlockFrame);
+    VerifyBlockFrameApplied(r);
     QCOMPARE(r.link.SyncSignal, 2);
     QCOMPARE(r.link.AckReceived, false);
     QCOMPARE(r.link.DeviceAnswered, 0);
@@ -106,7 +106,7 @@ class TestFrameAssembler : public QObject {
 
   // However the bytes are cut into chunks, the frame is applied once, when its last byte arrives.
   void blockFrameInAnyChunks() {
-    const Bytes frame = FromHex(kSpecimen);
+    const Bytes frame = FromHex(kBlockFrame);
     std::vector<std::vector<std::size_t>> cuts;
     for (std::size_t a = 1; a < frame.size(); ++a) {
       cuts.push_back({a});
@@ -129,7 +129,7 @@ class TestFrameAssembler : public QObject {
         from = to;
       }
       QCOMPARE(r.link.SyncSignal, 2);
-      VerifySpecimenApplied(r);
+      VerifyBlockFrameApplied(r);
       QCOMPARE(r.log.lines.size(), std::size_t{1});
     }
   }
@@ -143,7 +143,7 @@ class TestFrameAssembler : public QObject {
     r.feedHex("0503010002", 10);
     QVERIFY(r.log.lines.empty());
     r.feedHex("000300BA0000", 20);  // rest of the body and two bytes of noise
-    VerifySpecimenApplied(r);
+    VerifyBlockFrameApplied(r);
     QCOMPARE(r.lines(), QStringList{QStringLiteral("缓存长度K:C:L=11 11 9")});
   }
 
@@ -151,7 +151,7 @@ class TestFrameAssembler : public QObject {
     Receiver r;
     Bytes chunk = FromHex("EEBB");
     for (const Bytes& part :
-         {FromHex(kSpecimen), Frame(AdminModeRegister, QByteArray("0100")), FromHex("00EEAA")})
+         {FromHex(kBlockFrame), Frame(AdminModeRegister, QByteArray("0100")), FromHex("00EEAA")})
       chunk.insert(chunk.end(), part.begin(), part.end());
     r.feed(chunk);
     QCOMPARE(r.image.device(5, 3), 1);
@@ -244,7 +244,7 @@ class TestFrameAssembler : public QObject {
   void checksumMismatch() {
     Receiver r;
     r.feedHex("F5B10AB705030100020003 00BB");
-    VerifySpecimenApplied(r);
+    VerifyBlockFrameApplied(r);
     QCOMPARE(r.link.SyncSignal, 2);
     QCOMPARE(r.lines(),
              (QStringList{QStringLiteral("缓存长度K:C:L=13 13 9"), QStringLiteral("5********************"),
@@ -295,8 +295,8 @@ class TestFrameAssembler : public QObject {
     QCOMPARE(r.assembler.RxPhase(), 0);
     QCOMPARE(NonZero(r.image.deviceRows()), 0);
     QVERIFY(r.log.lines.empty());
-    r.feedHex(kSpecimen);
-    VerifySpecimenApplied(r);
+    r.feedHex(kBlockFrame);
+    VerifyBlockFrameApplied(r);
   }
 
   // Data naming places the image lacks is cut at the row end or dropped; nothing lands outside the rows.
@@ -376,8 +376,8 @@ class TestFrameAssembler : public QObject {
     Receiver r;
     r.feedHex("F5B1FFB7", 0);  // a header promising 254 more bytes
     r.feedHex("00000000", 100);
-    r.feedHex(kSpecimen, 60000);
-    VerifySpecimenApplied(r);
+    r.feedHex(kBlockFrame, 60000);
+    VerifyBlockFrameApplied(r);
     QCOMPARE(r.link.SyncSignal, 2);
   }
 
@@ -392,8 +392,8 @@ class TestFrameAssembler : public QObject {
     r.feedHex("00020003 00BA");
     QCOMPARE(NonZero(r.image.deviceRows()), 0);
     QCOMPARE(r.link.SyncSignal, 0);
-    r.feedHex(kSpecimen);
-    VerifySpecimenApplied(r);
+    r.feedHex(kBlockFrame);
+    VerifyBlockFrameApplied(r);
   }
 };
 
