@@ -211,6 +211,9 @@ struct TwiddleWalk {
       re = r;
       store(j, re, im);
     }
+    Advance();
+  }
+  void Advance() {
     const double r = stepRe * twRe - stepIm * twIm;
     twIm = stepRe * twIm + stepIm * twRe;
     twRe = r;
@@ -268,19 +271,37 @@ inline void StorePair(Complex* lo, Complex* hi, Pair v) {
 // Offsets d and d + 1 lie next to each other, so each butterfly input of the two is one load.
 template <int R>
 void PairedOffsetsPass(Complex* y, int sofar, int remain) {
-  TwiddleWalk walk(sofar, R);
-  alignas(16) float tr[R][4];
-  alignas(16) float ti[R][4];
+  // Twiddles in double precision: the even and the odd offsets walk separately (two independent chains of
+  // multiplications), and the powers u[j] = tw^j are built as u[j / 2] * u[j - j / 2], a few products deep.
+  TwiddleWalk even(sofar, R);
+  TwiddleWalk odd(sofar, R);
+  odd.twRe = even.stepRe;
+  odd.twIm = even.stepIm;
+  even.stepRe = odd.stepRe = even.stepRe * even.stepRe - even.stepIm * even.stepIm;
+  even.stepIm = odd.stepIm = 2.0 * odd.twRe * odd.twIm;
+  double powRe[2][R];
+  double powIm[2][R];
   PairTwiddle u[R];
   for (int d = 0; d + 1 < sofar; d += 2) {
-    for (int half = 0; half < 2; ++half) {
-      walk.Next(R, [&](int j, double re, double im) {
-        tr[j][2 * half] = tr[j][2 * half + 1] = float(re);
-        ti[j][2 * half] = float(-im);
-        ti[j][2 * half + 1] = float(im);
-      });
+    powRe[0][1] = even.twRe;
+    powIm[0][1] = even.twIm;
+    powRe[1][1] = odd.twRe;
+    powIm[1][1] = odd.twIm;
+    even.Advance();
+    odd.Advance();
+    for (int j = 2; j < R; ++j) {
+      const int a = j / 2;
+      const int b = j - a;
+      for (int lane = 0; lane < 2; ++lane) {
+        powRe[lane][j] = powRe[lane][a] * powRe[lane][b] - powIm[lane][a] * powIm[lane][b];
+        powIm[lane][j] = powRe[lane][a] * powIm[lane][b] + powIm[lane][a] * powRe[lane][b];
+      }
     }
-    for (int j = 1; j < R; ++j) u[j] = {_mm_load_ps(tr[j]), _mm_load_ps(ti[j])};
+    for (int j = 1; j < R; ++j) {
+      const float r0 = float(powRe[0][j]), i0 = float(powIm[0][j]);
+      const float r1 = float(powRe[1][j]), i1 = float(powIm[1][j]);
+      u[j] = {_mm_set_ps(r1, r1, r0, r0), _mm_set_ps(i1, -i1, i0, -i0)};
+    }
     for (int g = 0; g < remain; ++g) {
       Complex* base = y + d + g * sofar * R;
       Pair z[R];
