@@ -1,16 +1,87 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QCommandLineParser>
+#include <QStringList>
+#include <cstdio>
+#include <memory>
 
+#include "device/qt/SimulatorHost.h"
+#include "link/DeviceStores.h"
+#include "link/qt/LinkForm.h"
+#include "link/qt/StatusDialog.h"
 #include "model/AppInfo.h"
+#include "model/ParameterImage.h"
 #include "ui/AppFont.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+void AddOptions(QCommandLineParser& parser) {
+  parser.setApplicationDescription(QStringLiteral("Tuning and control of the PX471 audio processor."));
+  parser.addHelpOption();
+  parser.addOption({QStringLiteral("port"),
+                    QStringLiteral("Also search serial port PATH, after the system's own ports (may be given "
+                                   "more than once)."),
+                    QStringLiteral("PATH")});
+  parser.addOption(
+      {QStringLiteral("demo"),
+       QStringLiteral("Run a built-in simulated processor on a pseudo-terminal and connect to it.")});
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // Help is answered before the window system is touched, so that it works without a display.
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg == QLatin1String("-h") || arg == QLatin1String("--help") || arg == QLatin1String("-?")) {
+      QCommandLineParser help;
+      AddOptions(help);
+      QString text = help.helpText();
+      text.replace(QStringLiteral("<executable_name>"), QStringLiteral("sonexa"));
+      std::fputs(qPrintable(text), stdout);
+      return 0;
+    }
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(sonexa::kApplicationTitle));
+  QApplication::setApplicationDisplayName(QString::fromUtf8(sonexa::kApplicationTitle));
+  QCommandLineParser parser;
+  AddOptions(parser);
+  parser.process(app);  // unknown options end the program with a message
   sonexa::ui::applyApplicationFont(app);
-  QMainWindow w;
-  w.setWindowTitle(QString::fromUtf8(sonexa::kApplicationTitle));
-  w.resize(1204, 609);
-  w.show();
-  return app.exec();
+
+  // The processor's memory, the channel selection and the texts it reports live as long as the program.
+  sonexa::ParameterImage image;
+  sonexa::SelectionState selection;
+  sonexa::DeviceStores stores;
+
+  // Start order: main window, hidden link form, status dialog, then the event loop.
+  sonexa::ui::MainWindow mainWindow;
+  sonexa::link::LinkForm linkForm(image, selection, stores);
+  sonexa::link::StatusDialog statusDialog;
+  linkForm.attachMainWindow(&mainWindow);
+  linkForm.setStatusDialog(&statusDialog);
+
+  QStringList extraPorts = parser.values(QStringLiteral("port"));
+  std::unique_ptr<sonexa::device::SimulatorHost> simulator;
+  if (parser.isSet(QStringLiteral("demo"))) {
+    simulator = std::make_unique<sonexa::device::SimulatorHost>();
+    if (simulator->start()) {
+      extraPorts.append(simulator->slavePath());
+    } else {
+      std::fprintf(stderr, "sonexa: the simulated processor could not start: %s\n",
+                   qPrintable(simulator->errorString()));
+    }
+  }
+  linkForm.port().setExtraPorts(extraPorts);
+
+  mainWindow.linkStart = [&linkForm] { linkForm.LinkBtnClick(); };
+  QObject::connect(&mainWindow, &sonexa::ui::MainWindow::closeRequested, &linkForm,
+                   [&linkForm] { linkForm.closeRequest(); });
+
+  mainWindow.show();
+  const int result = app.exec();
+  if (simulator) simulator->stop();
+  return result;
 }

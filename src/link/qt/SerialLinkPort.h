@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSerialPort>
+#include <QStringList>
+#include <functional>
+
+#include "link/LinkPort.h"
+
+namespace sonexa::link {
+
+// The processor's serial line on a QSerialPort: 115200 baud, 8 data bits, no parity, one stop bit,
+// no flow control, DTR and RTS asserted where the port supports them. Received bytes go to
+// `bytesReceived` with their arrival time; an adapter that vanishes while open goes to `portFailed`.
+class SerialLinkPort : public QObject, public LinkPort {
+  Q_OBJECT
+
+ public:
+  explicit SerialLinkPort(QObject* parent = nullptr);
+  ~SerialLinkPort() override;
+
+  // Ports tried after the system's own, in this order (for example pseudo-terminals).
+  void setExtraPorts(const QStringList& ports) { extraPorts_ = ports; }
+  const QStringList& extraPorts() const { return extraPorts_; }
+  // Whether the system's serial ports are listed at all (tests list only their own ports).
+  void setListSystemPorts(bool list) { listSystemPorts_ = list; }
+
+  std::vector<std::string> ListPorts() override;
+  bool Open(const std::string& name) override;
+  void Close() override;
+  bool IsOpen() const override;
+  bool Write(const Bytes& frame) override;
+  void Pause(int milliseconds) override;
+
+  // Waits (at most `timeoutMs`) until everything written has left, e.g. before the program ends.
+  void Drain(int timeoutMs = 200);
+  QString portName() const { return serial_.portName(); }
+
+  // Bytes from the processor with the arrival time in ms on a monotonic clock.
+  std::function<void(const QByteArray& bytes, qint64 nowMs)> bytesReceived;
+  // The open port stopped working (unplugged adapter, closed pseudo-terminal). Delivered from the
+  // event loop, never from inside a write.
+  std::function<void()> portFailed;
+
+ private:
+  void onReadyRead();
+  void onError(QSerialPort::SerialPortError error);
+
+  QSerialPort serial_;
+  QElapsedTimer clock_;
+  QStringList extraPorts_;
+  bool listSystemPorts_ = true;
+  bool failureQueued_ = false;
+  int generation_ = 0;
+};
+
+}  // namespace sonexa::link

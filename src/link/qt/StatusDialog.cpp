@@ -1,0 +1,69 @@
+#include "link/qt/StatusDialog.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "link/LinkView.h"
+
+namespace sonexa::link {
+
+StatusDialog::StatusDialog(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("TForm2"));
+  setWindowTitle(QStringLiteral("设备状态"));
+  auto* layout = new QVBoxLayout(this);
+
+  linkLabel_ = new QLabel(this);
+  linkLabel_->setObjectName(QStringLiteral("LinkLabel"));
+  comLabel_ = new QLabel(this);
+  comLabel_->setObjectName(QStringLiteral("ComLabel"));
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("RzProgressStatus1"));
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setFormat(QStringLiteral("%p%"));
+  // LED-style bar: a row of separate green segments.
+  progress_->setStyleSheet(QStringLiteral(
+      "QProgressBar { border: 1px solid #404040; background: #101010; color: white; text-align: center; }"
+      "QProgressBar::chunk { background-color: #20d020; width: 8px; margin: 1px; }"));
+  warnLabel_ = new QLabel(this);
+  warnLabel_->setObjectName(QStringLiteral("WarnLabel"));
+
+  layout->addWidget(linkLabel_);
+  layout->addWidget(comLabel_);
+  layout->addWidget(progress_);
+  layout->addWidget(warnLabel_);
+  setLanguage(true);
+  resize(360, 140);
+}
+
+void StatusDialog::setLanguage(bool chinese) {
+  setWindowTitle(chinese ? QStringLiteral("设备状态") : QStringLiteral("Device Staus"));
+  warnLabel_->setText(chinese ? QStringLiteral("请稍等,可能需要几秒钟才能完成操作！")
+                              : QStringLiteral("Please Wait for a moment!"));
+}
+
+void StatusDialog::apply(const StatusDialogState& state) {
+  linkLabel_->setText(QString::fromStdString(state.linkText));
+  comLabel_->setText(QString::fromStdString(state.portName));
+  progress_->setValue(state.percent);
+  if (state.visible && !isVisible()) {
+    show();
+  } else if (!state.visible && isVisible()) {
+    hide();
+  }
+}
+
+void StatusDialog::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (centred_) return;
+  centred_ = true;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+}
+
+}  // namespace sonexa::link
