@@ -36,7 +36,7 @@ class MainWindow : public QWidget {
   static constexpr int kTitleHeight = 25;
   static constexpr int kRightWidth = 260;
   static constexpr int kPageBarHeight = 30;
-  static constexpr int kPageAreaHeight = 232;
+  static constexpr int kPageAreaHeight = 229;
 
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
