@@ -111,8 +111,8 @@ std::vector<std::uint8_t> SimulatedProcessor::receive(std::span<const std::uint8
 void SimulatedProcessor::flushStray() {
   if (strayRun_ > 0) {
     counters_.strayBytes += strayRun_;
-    reject(counters_.strayBytes, std::to_string(strayRun_) + " byte(s) outside any frame");
-    counters_.strayBytes -= 1;  // reject() counted the report itself
+    problems_.push_back(std::to_string(strayRun_) + " byte(s) outside any frame");
+    while (problems_.size() > kMaxProblems) problems_.pop_front();
   }
   strayRun_ = 0;
 }
