@@ -38,7 +38,12 @@ QWidget* buildBandPanel(const EqStripLayout& strip, int band, QWidget* parent, i
   number->setProperty("role", QStringLiteral("bandNumber"));
   number->setGeometry(1, BandRows::kNumber, kInner, 16);
 
-  Make(strip.typeBox, band, panel)->setGeometry(1, BandRows::kType, kInner, BandRows::kRowHeight);
+  QWidget* typeBox = Make(strip.typeBox, band, panel);
+  typeBox->setGeometry(1, BandRows::kType, kInner, BandRows::kRowHeight);
+  // A narrow box: keep the whole of "BYPSS" readable beside the arrow.
+  typeBox->setStyleSheet(
+      QStringLiteral("QComboBox { padding-left: 3px; padding-right: 0px; }"
+                     "QComboBox::drop-down { width: 12px; }"));
   Make(strip.frequencyEdit, band, panel)->setGeometry(1, BandRows::kFrequency, kInner, BandRows::kRowHeight);
   Make(strip.gainEdit, band, panel)->setGeometry(1, BandRows::kGain, kInner, BandRows::kRowHeight);
   Make(strip.qEdit, band, panel)->setGeometry(1, BandRows::kQ, kInner - 17, BandRows::kRowHeight);

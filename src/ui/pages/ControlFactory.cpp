@@ -66,12 +66,16 @@ QWidget* Create(const ControlSpec& spec, QWidget* parent) {
     case ControlType::BitmapButton: {
       auto* button = new QToolButton(parent);
       button->setProperty("role", QStringLiteral("toggle"));
+      button->setProperty("bmp", true);
+      button->setProperty("look", QStringLiteral("up"));
       button->setFocusPolicy(Qt::NoFocus);
       return button;
     }
     case ControlType::PushButton: {
       auto* button = new QToolButton(parent);
       button->setProperty("role", QStringLiteral("trigger"));
+      button->setProperty("bmp", true);
+      button->setProperty("look", QStringLiteral("up"));
       button->setFocusPolicy(Qt::NoFocus);
       return button;
     }
@@ -104,7 +108,7 @@ QWidget* createControl(const char* name, QWidget* parent) {
 QLabel* createCaption(QWidget* parent, const QString& name, const QString& chinese, const QString& english) {
   auto* label = new QLabel(chinese, parent);
   label->setObjectName(name);
-  label->setProperty("role", QStringLiteral("caption"));
+  label->setProperty("role", QStringLiteral("rowCaption"));
   setHint(label, english);
   return label;
 }

@@ -24,23 +24,24 @@ namespace {
 // Rows of the parameter groups beside the band strips.
 constexpr int kRowHeight = 20;
 constexpr int kRowPitch = 22;
-constexpr int kTitledTop = 18;
+constexpr int kTitledTop = 17;
 constexpr int kUntitledTop = 6;
 constexpr int kMargin = 6;
 constexpr int kPaneWidth = 54;
 constexpr int kButtonWidth = 22;
 
-enum class RowKind { Slider, Edit, Combo };
+enum class RowKind { Slider, Edit, Combo, Filter };
 
 // One row of a group: a caption and its control (a track bar with its pane, an edit with its spin buttons,
-// or a combo box), optionally followed by a phase button.
+// a combo box, or a filter's type box followed by its frequency bar and pane), optionally followed by a
+// phase button.
 struct Row {
   RowKind kind;
   std::string caption;  // objectName of the caption label
   const char* chinese;
   const char* english;
   const char* control;
-  const char* button = nullptr;  // phase button at the right end
+  const char* button = nullptr;  // phase button at the right end (Slider), frequency bar (Filter)
 };
 
 struct Group {
@@ -50,14 +51,15 @@ struct Group {
   QRect rect;
   int captionWidth;
   std::vector<Row> rows;
+  int pitch = kRowPitch;
 };
 
 QString Utf8(const char* text) {
   return QString::fromUtf8(text);
 }
 
-int GroupHeight(bool titled, int rows) {
-  return (titled ? kTitledTop : kUntitledTop) + rows * kRowPitch + 4;
+int GroupHeight(bool titled, int rows, int pitch = kRowPitch) {
+  return (titled ? kTitledTop : kUntitledTop) + rows * pitch + 3;
 }
 
 // A phase symbol for the phase buttons, drawn once.
@@ -67,7 +69,7 @@ QIcon PhaseIcon() {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(70, 70, 70), 3));
+    painter.setPen(QPen(QColor(235, 235, 235), 3));
     painter.drawEllipse(QRectF(7, 7, 18, 18));
     painter.drawLine(QPointF(6, 26), QPointF(26, 6));
     return QIcon(pixmap);
@@ -111,13 +113,13 @@ QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
   for (const Row& row : group.rows) {
     QLabel* caption =
         createCaption(box, QString::fromStdString(row.caption), Utf8(row.chinese), Utf8(row.english));
-    const bool twoLines = QString::fromUtf8(row.english).contains(QLatin1Char('\n'));
+    const bool twoLines = QString::fromUtf8(row.english).trimmed().contains(QLatin1Char('\n'));
     caption->setGeometry(kMargin, twoLines ? top - 6 : top, group.captionWidth,
                          twoLines ? kRowHeight + 12 : kRowHeight);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     int right = group.rect.width() - kMargin;
-    if (row.button) {
+    if (row.button && row.kind == RowKind::Slider) {
       auto* button = qobject_cast<QToolButton*>(createControl(row.button, box));
       button->setIcon(PhaseIcon());
       button->setProperty("role", QStringLiteral("phase"));
@@ -143,27 +145,45 @@ QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
         Place(TakeOrCreate(window, box, row.control),
               QRect(controlLeft, top, right - controlLeft, kRowHeight));
         break;
+      case RowKind::Filter: {
+        constexpr int kBoxWidth = 118;
+        Place(createControl(row.control, box), QRect(controlLeft, top, kBoxWidth, kRowHeight));
+        const std::string pane = PaneNameFor(row.button);
+        Place(createControl(pane.c_str(), box), QRect(right - kPaneWidth, top, kPaneWidth, kRowHeight));
+        const int barLeft = controlLeft + kBoxWidth + 6;
+        Place(createControl(row.button, box),
+              QRect(barLeft, top, right - kPaneWidth - 4 - barLeft, kRowHeight));
+        break;
+      }
     }
-    top += kRowPitch;
+    top += group.pitch;
   }
   return box;
 }
 
-// A page's content area, at design size in the top-left corner of its sheet.
-QWidget* PageArea(QWidget* sheet, const QString& name) {
+// A page's content area inside its sheet.
+QWidget* PageArea(QWidget* sheet, const QString& name, const QRect& rect) {
   auto* area = new QWidget(sheet);
   area->setObjectName(name);
   area->setProperty("role", QStringLiteral("page"));
-  area->setGeometry(0, 0, kPageWidth, kPageHeight);
+  area->setGeometry(rect);
   return area;
 }
 
-// The strip takes the right end of the page; returns its left edge.
-int StripLeft(const EqStripLayout& strip, int pageWidth) {
+// Width a strip takes: its row captions and the band panels in view.
+int StripWidth(const EqStripLayout& strip) {
   const int shown = strip.scrollBar.empty() ? strip.bandCount : strip.visibleBands;
-  return pageWidth - kRowCaptionWidth - shown * kBandPanelWidth;
+  return kRowCaptionWidth + shown * kBandPanelWidth;
 }
 
+// The strip at the right end of a page; returns its left edge.
+int BuildStripAtRight(const EqStripLayout& strip, QWidget* page) {
+  const int left = page->width() - StripWidth(strip);
+  buildBandStrip(strip, page, QRect(left, 0, StripWidth(strip), page->height()));
+  return left;
+}
+
+// High-pass and low-pass rows, one row per control.
 std::vector<Row> CrossoverRows(const char* prefix, const char* hpBox, const char* hpBar, const char* lpBox,
                                const char* lpBar, const char* lpTypeChinese) {
   const auto name = [prefix](const char* role) { return std::string(prefix) + role; };
@@ -173,42 +193,64 @@ std::vector<Row> CrossoverRows(const char* prefix, const char* hpBox, const char
           {RowKind::Slider, name("LPFreCaption"), " 低通", "LP", lpBar}};
 }
 
-void BuildMusicPage(QWidget* window, QWidget* sheet) {
-  QWidget* page = PageArea(sheet, QStringLiteral("MusPage"));
-  const EqStripLayout& strip = *EqStripForBlock(0);
-  const int stripLeft = StripLeft(strip, kPageWidth);
+// High-pass and low-pass rows, type box and frequency of a filter on one row.
+std::vector<Row> CompactCrossoverRows(const char* prefix, const char* hpBox, const char* hpBar,
+                                      const char* lpBox, const char* lpBar, const char* lpChinese = " 低通") {
+  const auto name = [prefix](const char* role) { return std::string(prefix) + role; };
+  return {{RowKind::Filter, name("HPCaption"), "高通", "HPF", hpBox, hpBar},
+          {RowKind::Filter, name("LPCaption"), lpChinese, "LPF", lpBox, lpBar}};
+}
 
-  const int column = (stripLeft - 12) / 2;
+constexpr int kGap = 6;   // between columns
+constexpr int kVGap = 4;  // between stacked groups
+
+void BuildMusicPage(QWidget* window, QWidget* sheet, const QRect& rect) {
+  QWidget* page = PageArea(sheet, QStringLiteral("MusPage"), rect);
+  const int stripLeft = BuildStripAtRight(*EqStripForBlock(0), page);
+  const int width = stripLeft - kGap;
+  const int column = (width - kGap) / 2;
+  constexpr int kPitch = 24;
+  const int crossoverHeight = GroupHeight(true, 2, kPitch);
+  BuildGroup(
+      window, page,
+      {"MusLHPGroup", "高低通", "HP/LP", QRect(0, 0, width, crossoverHeight), 36,
+       CompactCrossoverRows("Mus", "MusHPTypeBox", "MusHPFREBar", "MusLPTypeBox", "MusLPFREBar", "低通"),
+       kPitch});
+  const int inputTop = crossoverHeight + kVGap;
+  const int inputHeight = GroupHeight(true, 3, kPitch);
   BuildGroup(window, page,
              {"MusInputGroup",
               "输入",
               "Input",
-              QRect(0, 0, column + 8, GroupHeight(true, 5)),
-              60,
+              QRect(0, inputTop, column, inputHeight),
+              62,
               {{RowKind::Edit, "MusGain1Label", "输入1音量", "In1 Vol", "MusGain1Edit"},
                {RowKind::Edit, "MusGain2Label", "输入2音量", "In2 Vol", "MusGain2Edit"},
-               {RowKind::Edit, "MusGain3Label", "光纤音量", "OPTI Vol", "MusGain3Edit"},
-               {RowKind::Combo, "SysInputLabel", "输入选择", "Input", "SysInputBox"},
-               {RowKind::Combo, "SysMusInputLevelLabel", "模拟增益", "Analog Gain", "SysMusInputLevelBox"}}});
-  const int keyTop = GroupHeight(true, 5) + 6;
+               {RowKind::Edit, "MusGain3Label", "光纤音量", "OPTI Vol", "MusGain3Edit"}},
+              kPitch});
+  BuildGroup(window, page,
+             {"MusInputSelectGroup",
+              "输入设置",
+              "Input Setup",
+              QRect(column + kGap, inputTop, width - column - kGap, inputHeight),
+              62,
+              {{RowKind::Combo, "SysInputLabel", "输入选择", "Input", "SysInputBox"},
+               {RowKind::Combo, "SysMusInputLevelLabel", "模拟增益", "Analog Gain", "SysMusInputLevelBox"}},
+              kPitch});
+  const int keyTop = inputTop + inputHeight + kVGap;
   BuildGroup(window, page,
              {"MusKeyGroup",
               "",
               "",
-              QRect(0, keyTop, column + 8, GroupHeight(false, 1) + 8),
-              44,
+              QRect(0, keyTop, width, page->height() - keyTop),
+              62,
               {{RowKind::Slider, "MusPitchLabel", "变调", "  Key \ncontrol", "MusPitchBar"}}});
-  BuildGroup(window, page,
-             {"MusLHPGroup", "高低通", "HP/LP", QRect(column + 12, 0, column - 8, GroupHeight(true, 4)), 30,
-              CrossoverRows("Mus", "MusHPTypeBox", "MusHPFREBar", "MusLPTypeBox", "MusLPFREBar", "低通")});
-  buildBandStrip(strip, page, QRect(stripLeft, 0, kPageWidth - stripLeft, kPageHeight));
 }
 
-void BuildMicrophonePage(QWidget* window, QWidget* sheet) {
-  QWidget* page = PageArea(sheet, QStringLiteral("MicPage"));
-  const EqStripLayout& strip = *EqStripForBlock(2);
-  const int stripLeft = StripLeft(strip, kPageWidth);
-  const int column = (stripLeft - 12) / 2;
+void BuildMicrophonePage(QWidget* window, QWidget* sheet, const QRect& rect) {
+  QWidget* page = PageArea(sheet, QStringLiteral("MicPage"), rect);
+  const int stripLeft = BuildStripAtRight(*EqStripForBlock(2), page);
+  const int column = (stripLeft - 2 * kGap) / 2;
   const int inputHeight = GroupHeight(false, 2);
   BuildGroup(window, page,
              {"MicInputGroup",
@@ -218,15 +260,16 @@ void BuildMicrophonePage(QWidget* window, QWidget* sheet) {
               72,
               {{RowKind::Slider, "MicInputGainLabel", "输入电平", "Input Level", "MicInputGainBar"},
                {RowKind::Slider, "MicFBELabel", "啸叫抑制", "Feedback", "MicFBEBar"}}});
-  BuildGroup(window, page,
-             {"MicLHPGroup", "高低通", "HP/LP", QRect(0, inputHeight + 6, column, GroupHeight(true, 4)), 30,
-              CrossoverRows("Mic", "MicHPTypeBox", "MicHPFreBar", "MicLPTypeBox", "MicLPFreBar", " 低通")});
+  BuildGroup(
+      window, page,
+      {"MicLHPGroup", "高低通", "HP/LP", QRect(0, inputHeight + kVGap, column, GroupHeight(true, 4)), 30,
+       CrossoverRows("Mic", "MicHPTypeBox", "MicHPFreBar", "MicLPTypeBox", "MicLPFreBar", " 低通")});
   const int noiseHeight = GroupHeight(true, 3);
   BuildGroup(window, page,
              {"AdvGroupBox16",
               "麦克风A噪声门",
               "Mic A Noise",
-              QRect(column + 6, 0, column, noiseHeight),
+              QRect(column + kGap, 0, column, noiseHeight),
               72,
               {{RowKind::Slider, "MicNoiseLevelLabel", "启动电平", "Threshold\n", "MicNoiseLevelBar"},
                {RowKind::Slider, "MicNoiseAttackLabel", "启动时间", "Attack Time", "MicNoiseAttackBar"},
@@ -235,27 +278,26 @@ void BuildMicrophonePage(QWidget* window, QWidget* sheet) {
              {"AdvGroupBox1",
               "麦克风A压限",
               "MIC A Limit",
-              QRect(column + 6, noiseHeight + 6, column, GroupHeight(true, 4)),
+              QRect(column + kGap, noiseHeight + kVGap, column, GroupHeight(true, 4)),
               72,
               {{RowKind::Slider, "MicRmsLevelLabel", "压限启动电平", "Limit Level", "MicRmsLevelBar"},
                {RowKind::Slider, "MicRmsAttackLabel", "压限启动时间", "Attack Time", "MicRmsAttackBar"},
                {RowKind::Slider, "MicRmsReleaseLabel", "压限释放时间", "Release Time", "MicRmsReleaseBar"},
                {RowKind::Slider, "MicRmsRatioLabel", "压缩比例", "Ratio", "MicRmsRatioBar"}}});
-  buildBandStrip(strip, page, QRect(stripLeft, 0, kPageWidth - stripLeft, kPageHeight));
 }
 
-void BuildEchoPage(QWidget* window, QWidget* sheet, int height) {
-  QWidget* page = PageArea(sheet, QStringLiteral("EchoPage"));
-  page->resize(kPageWidth, height);
-  const EqStripLayout& strip = *EqStripForBlock(4);
-  const int stripLeft = StripLeft(strip, kPageWidth);
-  const int column = (stripLeft - 12) / 2;
+void BuildEchoPage(QWidget* window, QWidget* sheet, const QRect& rect) {
+  QWidget* page = PageArea(sheet, QStringLiteral("EchoPage"), rect);
+  const int stripLeft = BuildStripAtRight(*EqStripForBlock(4), page);
+  const int width = stripLeft - kGap;
+  constexpr int kPitch = 21;
+  const int levelsHeight = GroupHeight(false, 7, kPitch);
   BuildGroup(window, page,
              {"EchoGroup",
               "",
               "",
-              QRect(0, 0, column + 40, GroupHeight(false, 7)),
-              84,
+              QRect(0, 0, width, levelsHeight),
+              80,
               {{RowKind::Slider, "EchoEffLevelLabel", "回声音量", "Echo Effect Vol", "EchoEffLevelBar",
                 "EchoEffPhaseBtn"},
                {RowKind::Slider, "EchoDirectLevelLabel", "回声直达声", "Echo Direct Vol",
@@ -264,26 +306,25 @@ void BuildEchoPage(QWidget* window, QWidget* sheet, int height) {
                {RowKind::Slider, "EchoTimeLabel", "回声延时", "Echo Delay", "EchoTimeBar"},
                {RowKind::Slider, "EchoRepeatLabel", "回声重复比率", "Echo Repeat", "EchoRepeatBar"},
                {RowKind::Slider, "EchoRPreDelayLabel", "右通道预延时", "Right Pre-delay", "EchoRPreDelayBar"},
-               {RowKind::Slider, "EchoRTimeLabel", "右通道延时", "Right delay", "EchoRTimeBar"}}});
+               {RowKind::Slider, "EchoRTimeLabel", "右通道延时", "Right delay", "EchoRTimeBar"}},
+              kPitch});
   BuildGroup(
       window, page,
-      {"EchoLHPGroup", "回声高低通", "", QRect(column + 46, 0, column - 40, GroupHeight(true, 4)), 30,
-       CrossoverRows("Echo", "EchoHPTypeBox", "EchoHPFreBar", "EchoLPTypeBox", "EchoLPFreBar", " 低通")});
-  buildBandStrip(strip, page, QRect(stripLeft, 0, kPageWidth - stripLeft, height));
+      {"EchoLHPGroup", "回声高低通", "", QRect(0, levelsHeight + kVGap, width, GroupHeight(true, 2)), 36,
+       CompactCrossoverRows("Echo", "EchoHPTypeBox", "EchoHPFreBar", "EchoLPTypeBox", "EchoLPFreBar")});
 }
 
-void BuildReverbPage(QWidget* window, QWidget* sheet, int height) {
-  QWidget* page = PageArea(sheet, QStringLiteral("RvbPage"));
-  page->resize(kPageWidth, height);
-  const EqStripLayout& strip = *EqStripForBlock(5);
-  const int stripLeft = StripLeft(strip, kPageWidth);
-  const int column = (stripLeft - 12) / 2;
+void BuildReverbPage(QWidget* window, QWidget* sheet, const QRect& rect) {
+  QWidget* page = PageArea(sheet, QStringLiteral("RvbPage"), rect);
+  const int stripLeft = BuildStripAtRight(*EqStripForBlock(5), page);
+  const int width = stripLeft - kGap;
+  const int levelsHeight = GroupHeight(false, 4);
   BuildGroup(window, page,
              {"RvbGroup",
               "",
               "",
-              QRect(0, 0, column + 40, GroupHeight(false, 4)),
-              84,
+              QRect(0, 0, width, levelsHeight),
+              80,
               {{RowKind::Slider, "RvbEffLevelLabel", "混响音量", "Echo Effect Vol", "RvbEffLevelBar",
                 "RvbEffPhaseBtn"},
                {RowKind::Slider, "RvbDirectLevelLabel", "混响直达声", "Rvb Direct Vol", "RvbDirectLevelBar",
@@ -292,23 +333,21 @@ void BuildReverbPage(QWidget* window, QWidget* sheet, int height) {
                {RowKind::Slider, "RvbTimeLabel", "混响时间", "Rvb Time", "RvbTimeBar"}}});
   BuildGroup(
       window, page,
-      {"RvbLHPGroup", "混响高低通", "Rvb LHP ", QRect(column + 46, 0, column - 40, GroupHeight(true, 4)), 30,
-       CrossoverRows("Rvb", "RvbHPTypeBox", "RvbHPFreBar", "RvbLPTypeBox", "RvbLPFreBar", " 低通")});
-  buildBandStrip(strip, page, QRect(stripLeft, 0, kPageWidth - stripLeft, height));
+      {"RvbLHPGroup", "混响高低通", "Rvb LHP ", QRect(0, levelsHeight + kVGap, width, GroupHeight(true, 2)),
+       36, CompactCrossoverRows("Rvb", "RvbHPTypeBox", "RvbHPFreBar", "RvbLPTypeBox", "RvbLPFreBar")});
 }
 
-void BuildOutputPage(QWidget* window, QWidget* sheet) {
-  QWidget* page = PageArea(sheet, QStringLiteral("MainPage"));
+void BuildOutputPage(QWidget* window, QWidget* sheet, const QRect& rect) {
+  QWidget* page = PageArea(sheet, QStringLiteral("MainPage"), rect);
   const EqStripLayout& strip = *EqStripForBlock(6);
-  const int stripWidth = kPageWidth - StripLeft(strip, kPageWidth);
 
   // The band strip sits in its own group, which the automatic mode disables as a whole.
   QGroupBox* stripGroup = createGroup(page, QStringLiteral("AdvGroupBox21"), QString(), QString());
   stripGroup->setProperty("titled", false);
-  stripGroup->setGeometry(kPageWidth - stripWidth - 8, 0, stripWidth + 8, kPageHeight);
-  buildBandStrip(strip, stripGroup, QRect(4, 4, stripWidth, kPageHeight - 8));
+  stripGroup->setGeometry(page->width() - StripWidth(strip) - 8, 0, StripWidth(strip) + 8, page->height());
+  buildBandStrip(strip, stripGroup, QRect(4, 4, StripWidth(strip), page->height() - 8));
 
-  const int column = (stripGroup->x() - 8) / 2;
+  const int column = (stripGroup->x() - 2 * kGap) / 2;
   const int mixerHeight = GroupHeight(true, 5);
   BuildGroup(window, page,
              {"AdvGroupBox6",
@@ -331,25 +370,26 @@ void BuildOutputPage(QWidget* window, QWidget* sheet) {
                  {"OutDelayGroup",
                   "",
                   "",
-                  QRect(0, mixerHeight + 6, column, kPageHeight - mixerHeight - 6),
+                  QRect(0, mixerHeight + kVGap, column, page->height() - mixerHeight - kVGap),
                   84,
                   {{RowKind::Slider, "OutLDelayLabel", "左通道延时 ", "Left Delay", "MainLdelayBar"},
                    {RowKind::Slider, "Label157", "右通道延时 ", "Right Delay", "MainRdelayBar"}}});
   const int muteTop = kUntitledTop + 2 * kRowPitch + 2;
-  auto* leftMute = qobject_cast<QToolButton*>(createControl("MainLmuteBtn", delays));
-  leftMute->setText(QStringLiteral("左静音"));
-  leftMute->setProperty("role", QStringLiteral("mute"));
-  leftMute->setGeometry(0, muteTop, 90, 24);
-  auto* rightMute = qobject_cast<QToolButton*>(createControl("MainRmuteBtn", delays));
-  rightMute->setText(QStringLiteral("右静音"));
-  rightMute->setProperty("role", QStringLiteral("mute"));
-  rightMute->setGeometry(0, muteTop, 90, 24);
+  const char* mutes[2] = {"MainLmuteBtn", "MainRmuteBtn"};
+  const char* texts[2] = {"左静音", "右静音"};
+  for (int k = 0; k < 2; ++k) {
+    auto* mute = qobject_cast<QToolButton*>(createControl(mutes[k], delays));
+    mute->setText(Utf8(texts[k]));
+    mute->setProperty("role", QStringLiteral("mute"));
+    mute->setGeometry(0, muteTop, 96, 24);
+  }
 
+  const int limiterHeight = GroupHeight(true, 4);
   BuildGroup(window, page,
              {"OutLimiteGroup",
               "主输出压限",
               "Limit",
-              QRect(column + 8, 0, column, GroupHeight(true, 4)),
+              QRect(column + kGap, 0, column, limiterHeight),
               84,
               {{RowKind::Slider, "OutRmsLevelLabel", "压限启动电平", "Limit Level", "MainRmsLevelBar"},
                {RowKind::Slider, "OutRmsAttackLabel", "压限启动时间", "Attack Time", "MainRmsAttackBar"},
@@ -357,56 +397,54 @@ void BuildOutputPage(QWidget* window, QWidget* sheet) {
                {RowKind::Slider, "OutRmsRatioLabel", "压缩比例", "Ratio", "MainRmsRatioBar"}}});
   BuildGroup(window, page,
              {"OutLHPGroup", "主输出分频", "HP/LP",
-              QRect(column + 8, GroupHeight(true, 4) + 6, column, GroupHeight(true, 4)), 30,
+              QRect(column + kGap, limiterHeight + kVGap, column, GroupHeight(true, 4)), 30,
               CrossoverRows("Out", "MainHPTypeBox", "MainMusHPFreBar", "MainLPTypeBox", "MainMusLPFreBar",
                             " 低通")});
 }
 
-void BuildHiddenPage(QWidget* window, QWidget* sheet) {
-  Q_UNUSED(window);
-  QWidget* page = PageArea(sheet, QStringLiteral("HintPage"));
-  const EqStripLayout& strip = *EqStripForBlock(25);
-  const int stripLeft = StripLeft(strip, kPageWidth);
-  buildBandStrip(strip, page, QRect(stripLeft, 0, kPageWidth - stripLeft, kPageHeight));
+void BuildHiddenPage(QWidget* sheet, const QRect& rect) {
+  QWidget* page = PageArea(sheet, QStringLiteral("HintPage"), rect);
+  BuildStripAtRight(*EqStripForBlock(25), page);
 }
 
-void BuildDynamicEqPage(QWidget* window, QWidget* sheet) {
-  QWidget* page = PageArea(sheet, QStringLiteral("DEQPage"));
+void BuildDynamicEqPage(QWidget* sheet, const QRect& rect) {
+  QWidget* page = PageArea(sheet, QStringLiteral("DEQPage"), rect);
   const EqStripLayout& strip = *EqStripForBlock(1);
-  const int width = (kPageWidth - 12) / 3;
+  const int width = (page->width() - 2 * kGap) / 3;
   for (int band = 0; band < strip.bandCount; ++band) {
     const QString n = QString::number(band + 1);
     QGroupBox* group = createGroup(page, QStringLiteral("DEQBandGroup") + n, QString(), QString());
     group->setProperty("titled", false);
-    group->setGeometry(band * (width + 6), 0, width, kPageHeight);
+    group->setGeometry(band * (width + kGap), 0, width, page->height());
 
     QLabel* workType = createCaption(group, QStringLiteral("DEQWorkTypeLabel") + n,
                                      QStringLiteral("动态均衡工作类型"), QStringLiteral("DEQ Work Type"));
     workType->setGeometry(kMargin, kMargin, 104, 24);
     const std::string buttons[3] = {"DEQTYpeOffBtn", "DEQTYpeBelowBtn", "DEQTYpeAboveBtn"};
     const auto& texts = ItemTexts(ItemList::DynamicTrigger);
-    const int buttonWidth = (width - 114 - kMargin - 4) / 3;
+    const int buttonLeft = kMargin + 108;
+    const int buttonWidth = (width - buttonLeft - kMargin - 4) / 3;
     for (int k = 0; k < 3; ++k) {
-      QWidget* button = createControl(BandControlName(buttons[k], band).c_str(), group);
-      auto* tool = qobject_cast<QToolButton*>(button);
-      tool->setText(QString::fromStdString(texts[static_cast<size_t>(k)]));
-      setTag(tool, k);  // the trigger type the button selects
-      tool->setGeometry(114 + k * (buttonWidth + 2), kMargin, buttonWidth, 24);
+      auto* button =
+          qobject_cast<QToolButton*>(createControl(BandControlName(buttons[k], band).c_str(), group));
+      button->setText(QString::fromStdString(texts[static_cast<size_t>(k)]));
+      setTag(button, k);  // the trigger type the button selects
+      button->setGeometry(buttonLeft + k * (buttonWidth + 2), kMargin, buttonWidth, 24);
     }
     // The trigger type box holds the value; the three buttons above show and change it.
     QWidget* typeBox = createControl(BandControlName("DEQTypeBox", band).c_str(), group);
-    typeBox->setGeometry(114, kMargin, 3 * buttonWidth + 4, 24);
+    typeBox->setGeometry(buttonLeft, kMargin, 3 * buttonWidth + 4, 24);
     typeBox->hide();
 
     const int panelTop = 38;
-    buildBandRowCaptions(strip, group, QPoint(kMargin - 4, panelTop), kRowCaptionWidth, n);
-    QWidget* panel = buildBandPanel(strip, band, group, kPageHeight - panelTop - kMargin);
-    panel->move(kMargin - 4 + kRowCaptionWidth, panelTop);
+    buildBandRowCaptions(strip, group, QPoint(2, panelTop), kRowCaptionWidth, n);
+    QWidget* panel = buildBandPanel(strip, band, group, page->height() - panelTop - kMargin);
+    panel->move(2 + kRowCaptionWidth, panelTop);
 
-    const int left = panel->geometry().right() + 6;
+    const int left = panel->geometry().right() + 8;
     auto* dynamics = new QWidget(group);
     dynamics->setObjectName(QStringLiteral("DEQDynamics") + n);
-    dynamics->setGeometry(left, panelTop + BandRows::kType - kUntitledTop, width - left,
+    dynamics->setGeometry(left, panelTop + BandRows::kType - kUntitledTop, width - left - 4,
                           GroupHeight(false, 4));
     const std::string bars[4] = {"DEQRmsLevelBar", "DEQRmsAttackBar", "DEQRmsReleaseBar", "DEQRmsRatioBar"};
     const char* chinese[4] = {"压限启动电平", "压限启动时间", "压限释放时间", "压缩比例"};
@@ -420,12 +458,18 @@ void BuildDynamicEqPage(QWidget* window, QWidget* sheet) {
       caption->setGeometry(0, top, 74, kRowHeight);
       const std::string bar = BandControlName(bars[k], band);
       Place(createControl(PaneNameFor(bar).c_str(), dynamics),
-            QRect(dynamics->width() - kPaneWidth - 2, top, kPaneWidth, kRowHeight));
+            QRect(dynamics->width() - kPaneWidth, top, kPaneWidth, kRowHeight));
       Place(createControl(bar.c_str(), dynamics),
-            QRect(78, top, dynamics->width() - kPaneWidth - 84, kRowHeight));
+            QRect(78, top, dynamics->width() - kPaneWidth - 82, kRowHeight));
     }
   }
-  Q_UNUSED(window);
+}
+
+// Inner rectangle of a sheet that a page fills, leaving a small margin.
+QRect PageRect(const QWidget* sheet, int left = 0) {
+  const int width = sheet->width() > 200 ? sheet->width() : kPageWidth;
+  const int height = sheet->height() > 150 ? sheet->height() : kPageHeight;
+  return QRect(left + 2, 2, width - left - 4, height - 4);
 }
 
 }  // namespace
@@ -443,14 +487,22 @@ void buildPageContents(QWidget* mainWindow) {
     placeholder->hide();
   }
 
-  if (QWidget* music = sheet("AdvTabSheet1_mus")) BuildMusicPage(mainWindow, music);
-  if (QWidget* microphone = sheet("AdvTabSheet2_mic")) BuildMicrophonePage(mainWindow, microphone);
-  const int effectHeight = kPageHeight - 30;
-  if (QWidget* echo = sheet("AdvTabSheet4")) BuildEchoPage(mainWindow, echo, effectHeight);
-  if (QWidget* reverb = sheet("AdvTabSheet5")) BuildReverbPage(mainWindow, reverb, effectHeight);
-  if (QWidget* outputs = sheet("AdvTabSheet4_Main")) BuildOutputPage(mainWindow, outputs);
-  if (QWidget* hidden = sheet("AdvTabSheet5_Center")) BuildHiddenPage(mainWindow, hidden);
-  if (QWidget* dynamicEq = sheet("AdvTabSheet9_DEQ")) BuildDynamicEqPage(mainWindow, dynamicEq);
+  if (QWidget* music = sheet("AdvTabSheet1_mus")) BuildMusicPage(mainWindow, music, PageRect(music));
+  if (QWidget* microphone = sheet("AdvTabSheet2_mic")) {
+    BuildMicrophonePage(mainWindow, microphone, PageRect(microphone));
+  }
+  if (QWidget* echo = sheet("AdvTabSheet4")) BuildEchoPage(mainWindow, echo, PageRect(echo));
+  if (QWidget* reverb = sheet("AdvTabSheet5")) BuildReverbPage(mainWindow, reverb, PageRect(reverb));
+  if (QWidget* outputs = sheet("AdvTabSheet4_Main")) BuildOutputPage(mainWindow, outputs, PageRect(outputs));
+  if (QWidget* hidden = sheet("AdvTabSheet5_Center")) {
+    // The hidden-EQ page keeps its left edge free for the window's variant tabs.
+    const QWidget* tabs = mainWindow->findChild<QWidget*>(QStringLiteral("HintMusBtn"));
+    const int left = tabs && tabs->parentWidget() && tabs->parentWidget() != hidden
+                         ? tabs->parentWidget()->geometry().right() + 1
+                         : 0;
+    BuildHiddenPage(hidden, PageRect(hidden, left));
+  }
+  if (QWidget* dynamicEq = sheet("AdvTabSheet9_DEQ")) BuildDynamicEqPage(dynamicEq, PageRect(dynamicEq));
   placeOutputMuteButtons(mainWindow, true);
 }
 
@@ -459,11 +511,11 @@ void placeOutputMuteButtons(QWidget* mainWindow, bool rightChannelShown) {
   auto* right = mainWindow->findChild<QWidget*>(QStringLiteral("MainRmuteBtn"));
   if (!left || !right || !left->parentWidget()) return;
   const int width = left->parentWidget()->width();
-  const int gap = 8;
+  constexpr int kSpacing = 10;
   if (rightChannelShown) {
-    const int start = (width - left->width() - gap - right->width()) / 2;
+    const int start = (width - left->width() - kSpacing - right->width()) / 2;
     left->move(start, left->y());
-    right->move(start + left->width() + gap, right->y());
+    right->move(start + left->width() + kSpacing, right->y());
   } else {
     left->move((width - left->width()) / 2, left->y());
   }

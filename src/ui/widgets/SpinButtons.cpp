@@ -1,15 +1,46 @@
 #include "ui/widgets/SpinButtons.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QToolButton>
 
 namespace sonexa::ui {
 
 namespace {
 
+// A small filled triangle pointing the way the half steps, drawn at twice its size for sharp scaling.
+QIcon ArrowIcon(Qt::ArrowType arrow) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  switch (arrow) {
+    case Qt::UpArrow:
+      path.moveTo(2, 12), path.lineTo(14, 12), path.lineTo(8, 4);
+      break;
+    case Qt::DownArrow:
+      path.moveTo(2, 4), path.lineTo(14, 4), path.lineTo(8, 12);
+      break;
+    case Qt::LeftArrow:
+      path.moveTo(12, 2), path.lineTo(12, 14), path.lineTo(4, 8);
+      break;
+    default:
+      path.moveTo(4, 2), path.lineTo(4, 14), path.lineTo(12, 8);
+      break;
+  }
+  path.closeSubpath();
+  painter.fillPath(path, QColor(225, 225, 225));
+  QIcon icon(pixmap);
+  return icon;
+}
+
 QToolButton* MakeHalf(QWidget* parent, Qt::ArrowType arrow, const char* role) {
   auto* half = new QToolButton(parent);
   half->setProperty("role", QString::fromLatin1(role).toLower());
-  half->setArrowType(arrow);
+  half->setIcon(ArrowIcon(arrow));
+  half->setIconSize(QSize(7, 7));
   half->setAutoRepeat(true);
   half->setAutoRepeatDelay(400);
   half->setAutoRepeatInterval(80);
@@ -26,6 +57,9 @@ SpinButtons::SpinButtons(Qt::Orientation orientation, QWidget* parent)
       up_(MakeHalf(this, orientation == Qt::Vertical ? Qt::UpArrow : Qt::RightArrow, "Up")),
       down_(MakeHalf(this, orientation == Qt::Vertical ? Qt::DownArrow : Qt::LeftArrow, "Down")) {
   setProperty("role", QStringLiteral("spin"));
+  // The halves are only a few pixels high: no padding may eat their arrows.
+  setStyleSheet(
+      QStringLiteral("QToolButton { padding: 0px; margin: 0px; min-width: 0px; min-height: 0px; }"));
   setFocusPolicy(Qt::NoFocus);
   connect(up_, &QToolButton::clicked, this, &SpinButtons::upRightClicked);
   connect(down_, &QToolButton::clicked, this, &SpinButtons::downLeftClicked);
