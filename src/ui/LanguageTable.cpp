@@ -212,6 +212,16 @@ bool matchesByCaption(const QObject* control) {
   return true;
 }
 
+// Whether the control's Hint already names the English text of a later pair with the same Chinese text.
+bool otherPairNamed(const QObject* control, const std::vector<LanguagePair>& pairs, size_t from) {
+  const QString caption = controlCaption(control);
+  const QString english = hint(control);
+  for (size_t j = from + 1; j < pairs.size(); ++j)
+    if (caption == QString::fromUtf8(pairs[j].chinese) && english == QString::fromUtf8(pairs[j].english))
+      return true;
+  return false;
+}
+
 void mark(QObject* control, const LanguagePair& pair, int languageFlag) {
   setBilingualText(control, QString::fromUtf8(pair.chinese), QString::fromUtf8(pair.english), languageFlag);
 }
@@ -283,14 +293,34 @@ int installLanguageTexts(QWidget* window, int languageFlag) {
       if (isBilingual(control) && controlCaption(control) == chinese &&
           hint(control) == QString::fromUtf8(pair.english))
         ++taken;
+    const QString english = QString::fromUtf8(pair.english);
+    // A control that already names this pair's English text in its Hint takes this pair.
     for (QWidget* control : controls) {
-      if (sharedLater && taken >= pair.count) break;
       if (isBilingual(control) || !matchesByCaption(control)) continue;
-      if (controlCaption(control) != chinese) continue;
+      if (controlCaption(control) != chinese || hint(control) != english) continue;
       mark(control, pair, languageFlag);
       ++marked;
       ++taken;
     }
+    for (QWidget* control : controls) {
+      if (sharedLater && taken >= pair.count) break;
+      if (isBilingual(control) || !matchesByCaption(control)) continue;
+      if (controlCaption(control) != chinese) continue;
+      if (sharedLater && otherPairNamed(control, pairs, i)) continue;
+      mark(control, pair, languageFlag);
+      ++marked;
+      ++taken;
+    }
+  }
+  // Finally the page captions and groups that were built with their English text in the Hint.
+  for (QWidget* control : controls) {
+    if (isBilingual(control) || !matchesByCaption(control)) continue;
+    const QString role = control->property("role").toString();
+    if (role != QLatin1String("rowCaption") && role != QLatin1String("pageGroup")) continue;
+    const QString english = hint(control);
+    if (english.isEmpty()) continue;
+    setBilingualText(control, controlCaption(control), english, languageFlag);
+    ++marked;
   }
   return marked;
 }

@@ -81,9 +81,10 @@ QLabel[role="blink"] { color: #ffffff; background: #b3261e; border-radius: 2px; 
 QLabel[role="blink"][dim="true"] { color: #ffd6d2; background: #6e1a15; }
 
 /* Group boxes */
-QGroupBox { color: #f3b34a; border: 1px solid #4a4d55; border-radius: 4px; margin-top: 9px; padding-top: 4px; }
-QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0px 3px; }
-QGroupBox:disabled { color: #7d8088; border-color: #3f4148; }
+QGroupBox { border: 1px solid #4a4d55; border-radius: 4px; margin-top: 9px; padding-top: 4px; }
+QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0px 3px; color: #f3b34a; }
+QGroupBox::title:disabled { color: #7d8088; }
+QGroupBox:disabled { border-color: #3f4148; }
 QFrame[role="card"] { background: #313338; border: 1px solid #484b52; border-radius: 5px; }
 QFrame[role="lockbox"] { background: #2a2b30; border: 2px solid #e0332a; border-radius: 6px; }
 

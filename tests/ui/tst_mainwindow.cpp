@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ui/ControlBinding.h"
 #include "ui/ControlData.h"
 #include "ui/MainWindow.h"
 #include "ui/RightPanel.h"
@@ -626,6 +627,20 @@ class MainWindowTest : public QObject {
     QCOMPARE(edit->maxLength(), maxLength);
     QCOMPARE(edit->echoMode() == QLineEdit::Password, masked);
     QCOMPARE(edit->isEnabled(), enabled);
+  }
+
+  // The binding finds every control the parameter map names, the right panel's included.
+  void bindingsFindEveryControl() {
+    MainWindow w;
+    sonexa::ui::ControlBinding binding;
+    sonexa::ParameterImage image;
+    binding.BuildBindings(&w, image);
+    QVERIFY2(binding.missingControls().isEmpty(),
+             qPrintable(binding.missingControls().join(QLatin1Char(' '))));
+    QCOMPARE(binding.primary(sonexa::ParamAddress(29 * 256 + 1)),
+             w.findChild<QWidget*>(QStringLiteral("SysMusNormalVolBar")));
+    QCOMPARE(binding.secondary(sonexa::ParamAddress(29 * 256 + 1)),
+             w.findChild<QWidget*>(QStringLiteral("SysMusNormalVolPane")));
   }
 
   void hiddenAtStart() {
