@@ -110,6 +110,8 @@ QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
   box->setGeometry(group.rect);
   const int controlLeft = kMargin + group.captionWidth + 4;
   int top = titled ? kTitledTop : kUntitledTop;
+  bool phaseColumn = false;
+  for (const Row& row : group.rows) phaseColumn = phaseColumn || (row.button && row.kind == RowKind::Slider);
   for (const Row& row : group.rows) {
     QLabel* caption =
         createCaption(box, QString::fromStdString(row.caption), Utf8(row.chinese), Utf8(row.english));
@@ -118,13 +120,13 @@ QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
                          twoLines ? kRowHeight + 12 : kRowHeight);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    int right = group.rect.width() - kMargin;
+    // Rows of a group with phase buttons keep their panes in one column.
+    int right = group.rect.width() - kMargin - (phaseColumn ? kButtonWidth + 4 : 0);
     if (row.button && row.kind == RowKind::Slider) {
       auto* button = qobject_cast<QToolButton*>(createControl(row.button, box));
       button->setIcon(PhaseIcon());
       button->setProperty("role", QStringLiteral("phase"));
-      Place(button, QRect(right - kButtonWidth, top, kButtonWidth, kRowHeight));
-      right -= kButtonWidth + 4;
+      Place(button, QRect(right + 4, top, kButtonWidth, kRowHeight));
     }
     switch (row.kind) {
       case RowKind::Slider: {
