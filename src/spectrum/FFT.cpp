@@ -18,16 +18,6 @@ namespace {
 constexpr char kPrimeTooLarge[] =
     "Prime factor for FFT length too large. Change value for cMaxPrimeFactor in FFTs unit";
 
-// Butterfly constants, single precision.
-constexpr float c3_1 = -1.5f;         // cos(2pi/3) - 1
-constexpr float c3_2 = 0.8660254f;    // sin(2pi/3)
-constexpr float c5_1 = -1.25f;        // (cos(2pi/5) + cos(4pi/5)) / 2 - 1
-constexpr float c5_2 = 0.559017f;     // (cos(2pi/5) - cos(4pi/5)) / 2
-constexpr float c5_3 = -0.95105654f;  // -sin(2pi/5)
-constexpr float c5_4 = -1.5388417f;   // -(sin(2pi/5) + sin(4pi/5))
-constexpr float c5_5 = 0.36327127f;   // sin(2pi/5) - sin(4pi/5)
-constexpr float c8 = 0.70710677f;     // sqrt(1/2)
-
 // ---- One complex value, scalar ----------------------------------------------------------------------------
 
 struct Scalar {
@@ -78,115 +68,13 @@ inline Pair Rotate(Pair a, PairTwiddle t) {
 }
 #endif
 
-// ---- Butterfly kernels, forward, in place ---------------------------------------------------------------
+}  // namespace
+}  // namespace sonexa::spectrum
 
-template <class V>
-[[gnu::always_inline]] inline void Kernel2(V* z) {
-  const V a = z[0];
-  z[0] = a + z[1];
-  z[1] = a - z[1];
-}
+#include "spectrum/FFTKernels.h"
 
-template <class V>
-[[gnu::always_inline]] inline void Kernel3(V* z) {
-  const V t1 = z[1] + z[2];
-  z[0] = z[0] + t1;
-  const V m1 = c3_1 * t1;
-  const V m2 = c3_2 * MulNegI(z[1] - z[2]);
-  const V s1 = z[0] + m1;
-  z[1] = s1 + m2;
-  z[2] = s1 - m2;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void Kernel4(V& z0, V& z1, V& z2, V& z3) {
-  const V t1 = z0 + z2;
-  const V t2 = z1 + z3;
-  const V m2 = z0 - z2;
-  const V m3 = MulNegI(z1 - z3);
-  z0 = t1 + t2;
-  z2 = t1 - t2;
-  z1 = m2 + m3;
-  z3 = m2 - m3;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void Kernel5(V& z0, V& z1, V& z2, V& z3, V& z4) {
-  const V t1 = z1 + z4;
-  const V t2 = z2 + z3;
-  const V t3 = z1 - z4;
-  const V t4 = z3 - z2;
-  const V t5 = t1 + t2;
-  z0 = z0 + t5;
-  const V m1 = c5_1 * t5;
-  const V m2 = c5_2 * (t1 - t2);
-  const V m3 = c5_3 * MulI(t3 + t4);
-  const V m4 = c5_4 * MulI(t4);
-  const V m5 = c5_5 * MulI(t3);
-  const V s3 = m3 - m4;
-  const V s5 = m3 + m5;
-  const V s1 = z0 + m1;
-  const V s2 = s1 + m2;
-  const V s4 = s1 - m2;
-  z1 = s2 + s3;
-  z2 = s4 + s5;
-  z3 = s4 - s5;
-  z4 = s2 - s3;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void Kernel8(V* z) {
-  V a0 = z[0], a1 = z[2], a2 = z[4], a3 = z[6];
-  V b0 = z[1], b1 = z[3], b2 = z[5], b3 = z[7];
-  Kernel4(a0, a1, a2, a3);
-  Kernel4(b0, b1, b2, b3);
-  b1 = c8 * (b1 + MulNegI(b1));
-  b2 = MulNegI(b2);
-  b3 = c8 * (MulNegI(b3) - b3);
-  z[0] = a0 + b0;
-  z[4] = a0 - b0;
-  z[1] = a1 + b1;
-  z[5] = a1 - b1;
-  z[2] = a2 + b2;
-  z[6] = a2 - b2;
-  z[3] = a3 + b3;
-  z[7] = a3 - b3;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void Kernel10(V* z) {
-  V a0 = z[0], a1 = z[2], a2 = z[4], a3 = z[6], a4 = z[8];
-  V b0 = z[5], b1 = z[7], b2 = z[9], b3 = z[1], b4 = z[3];
-  Kernel5(a0, a1, a2, a3, a4);
-  Kernel5(b0, b1, b2, b3, b4);
-  z[0] = a0 + b0;
-  z[5] = a0 - b0;
-  z[6] = a1 + b1;
-  z[1] = a1 - b1;
-  z[2] = a2 + b2;
-  z[7] = a2 - b2;
-  z[8] = a3 + b3;
-  z[3] = a3 - b3;
-  z[4] = a4 + b4;
-  z[9] = a4 - b4;
-}
-
-template <int R, class V>
-[[gnu::always_inline]] inline void Butterfly(V* z) {
-  if constexpr (R == 2) {
-    Kernel2(z);
-  } else if constexpr (R == 3) {
-    Kernel3(z);
-  } else if constexpr (R == 4) {
-    Kernel4(z[0], z[1], z[2], z[3]);
-  } else if constexpr (R == 5) {
-    Kernel5(z[0], z[1], z[2], z[3], z[4]);
-  } else if constexpr (R == 8) {
-    Kernel8(z);
-  } else {
-    Kernel10(z);
-  }
-}
+namespace sonexa::spectrum {
+namespace {
 
 // ---- Twiddles ---------------------------------------------------------------------------------------------
 
@@ -331,6 +219,7 @@ void PairedGroupsPass(Complex* y, int remain) {
 
 template <int R>
 void FixedPass(Complex* y, int sofar, int remain) {
+  if (sofar % 4 == 0 && detail::QuadOffsetsPass(y, R, sofar, remain)) return;
 #if SONEXA_FFT_SSE
   if (sofar == 1) {
     PairedGroupsPass<R>(y, remain);
@@ -411,30 +300,62 @@ void GeneralPass(Complex* y, int sofar, int radix, int remain) {
 
 // ---- Digit-reversal permutation ---------------------------------------------------------------------------
 
-void Permute(const FactorPlan& plan, const Complex* input, Complex* output) {
-  // Output position i, written as mixed-radix digits c[1..m] (c[1] fastest, c[j] < factors[j]), takes the
-  // input at k = sum of c[j] * remainRadix[j]. The innermost digit runs in a plain loop; the others count
-  // like an odometer. The last position always takes the last input.
-  const int n = plan.length;
-  const int m = plan.count;
-  const int f1 = plan.factors[1];
-  const int r1 = plan.remainRadix[1];
+// Output position i, written as mixed-radix digits c[1..m] (c[1] fastest, c[j] < factors[j]), takes the
+// input at k = sum of c[j] * remainRadix[j]. The odometer counts the digits above the first one and keeps
+// k for c[1] = 0; the first digit runs in plain loops. The last position always takes the last input.
+struct DigitOdometer {
+  const FactorPlan& plan;
   int counter[kMaxFactors + 2] = {};
   int k = 0;
-  int i = 0;
-  while (i < n) {
-    const Complex* column = input + k;
-    for (int c = 0; c < f1; ++c) output[i + c] = column[c * r1];
-    i += f1;
-    int j = 2;
-    while (j <= m) {
+
+  explicit DigitOdometer(const FactorPlan& p) : plan(p) {}
+  void Advance() {
+    for (int j = 2; j <= plan.count; ++j) {
       k += plan.remainRadix[j];
-      if (++counter[j] < plan.factors[j]) break;
+      if (++counter[j] < plan.factors[j]) return;
       k -= plan.factors[j] * plan.remainRadix[j];
       counter[j] = 0;
-      ++j;
     }
-    if (j > m) break;
+  }
+};
+
+void Permute(const FactorPlan& plan, const Complex* input, Complex* output) {
+  const int f1 = plan.factors[1];
+  const int r1 = plan.remainRadix[1];
+  DigitOdometer odometer(plan);
+  for (int i = 0; i < plan.length; i += f1) {
+    const Complex* column = input + odometer.k;
+    for (int c = 0; c < f1; ++c) output[i + c] = column[c * r1];
+    odometer.Advance();
+  }
+}
+
+// The permutation fused with the first pass, which has no twiddles: each group of the first radix is
+// gathered from its digit-reversed places in the input, transformed, and stored in order.
+template <int R>
+void PermuteFirstPass(const FactorPlan& plan, const Complex* input, Complex* output) {
+  const int r1 = plan.remainRadix[1];
+  DigitOdometer odometer(plan);
+  int i = 0;
+#if SONEXA_FFT_SSE
+  for (; i + 2 * R <= plan.length; i += 2 * R) {
+    const Complex* a = input + odometer.k;
+    odometer.Advance();
+    const Complex* b = input + odometer.k;
+    odometer.Advance();
+    Pair z[R];
+    for (int j = 0; j < R; ++j) z[j] = LoadPair(a + j * r1, b + j * r1);
+    Butterfly<R>(z);
+    for (int j = 0; j < R; ++j) StorePair(output + i + j, output + i + R + j, z[j]);
+  }
+#endif
+  for (; i < plan.length; i += R) {
+    const Complex* a = input + odometer.k;
+    odometer.Advance();
+    Scalar z[R];
+    for (int j = 0; j < R; ++j) z[j] = LoadScalar(a + j * r1);
+    Butterfly<R>(z);
+    for (int j = 0; j < R; ++j) StoreScalar(output + i + j, z[j]);
   }
 }
 
@@ -505,8 +426,33 @@ void FFT(const Complex* input, Complex* output, int n) {
     copy.assign(input, input + n);
     input = copy.data();
   }
-  Permute(plan, input, output);
-  for (int i = 1; i <= plan.count; ++i) {
+  // The first pass runs together with the permutation when its radix has a fixed kernel.
+  int first = 2;
+  switch (plan.factors[1]) {
+    case 2:
+      PermuteFirstPass<2>(plan, input, output);
+      break;
+    case 3:
+      PermuteFirstPass<3>(plan, input, output);
+      break;
+    case 4:
+      PermuteFirstPass<4>(plan, input, output);
+      break;
+    case 5:
+      PermuteFirstPass<5>(plan, input, output);
+      break;
+    case 8:
+      PermuteFirstPass<8>(plan, input, output);
+      break;
+    case 10:
+      PermuteFirstPass<10>(plan, input, output);
+      break;
+    default:
+      Permute(plan, input, output);
+      first = 1;
+      break;
+  }
+  for (int i = first; i <= plan.count; ++i) {
     const int sofar = plan.sofarRadix[i];
     const int remain = plan.remainRadix[i];
     switch (plan.factors[i]) {
