@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -146,6 +147,20 @@ QToolButton* makeWindowButton(QWidget* parent, const char* name, const char* rol
   return b;
 }
 
+// Wide enough for the button's text in either language, so that a language switch moves nothing.
+void fitBothLanguages(QToolButton* b, const QString& other) {
+  b->ensurePolished();
+  const QFontMetrics fm(b->font());
+  const int text = qMax(fm.horizontalAdvance(b->text()), fm.horizontalAdvance(other));
+  b->setMinimumWidth(qMax(b->minimumWidth(), text + 16));
+}
+
+QString fixedOtherText(const QString& name) {
+  for (const FixedText& t : fixedTexts())
+    if (name == QLatin1String(t.name)) return QString::fromUtf8(t.english);
+  return {};
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
@@ -202,6 +217,10 @@ void MainWindow::FormCreate() {
 
   installLanguageTexts(this, languageFlag_);
   applyFixedTexts(this, languageFlag_, false);
+  for (QToolButton* tab : pageTabs_) fitBothLanguages(tab, hint(tab));
+  fitBothLanguages(languageBtn_, hint(languageBtn_));
+  for (QToolButton* b : toolStrip_->findChildren<QToolButton*>())
+    fitBothLanguages(b, fixedOtherText(b->objectName()));
 }
 
 void MainWindow::buildTitleStrip() {
@@ -262,7 +281,7 @@ void MainWindow::buildPageBar(QWidget* bar) {
   layout->setSpacing(2);
   for (int i = 0; i < 10; ++i) {
     QToolButton* tab = makeTab(bar, kPageTabs[i], i, "page");
-    tab->setMinimumWidth(58);
+    tab->setMinimumWidth(48);
     tab->setFixedHeight(26);
     layout->addWidget(tab);
     pageTabs_.append(tab);
@@ -271,7 +290,7 @@ void MainWindow::buildPageBar(QWidget* bar) {
   }
   pageTabs_.last()->hide();  // FormHintTabBtn appears only after the access code
 
-  layout->addSpacing(10);
+  layout->addSpacing(6);
   languageBtn_ = makeTab(bar, {"RzToolButton11", "English", "中文"}, 0, "lang");
   languageBtn_->setMinimumWidth(58);
   languageBtn_->setFixedHeight(24);
@@ -284,7 +303,7 @@ void MainWindow::buildPageBar(QWidget* bar) {
   linkLabel_ = new QLabel(bar);
   linkLabel_->setObjectName(QStringLiteral("LinkLabel"));
   linkLabel_->setProperty("role", QStringLiteral("status"));
-  linkLabel_->setFixedSize(176, 22);
+  linkLabel_->setFixedSize(150, 22);
   linkLabel_->setAlignment(Qt::AlignCenter);
   QPalette pal = linkLabel_->palette();
   pal.setColor(QPalette::WindowText, Qt::black);

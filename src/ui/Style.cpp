@@ -46,7 +46,7 @@ QStackedWidget { background: transparent; }
 
 /* Tabs of the page bar and of the sub pages */
 QToolButton[tab] { background: transparent; color: rgb(243,152,0); border: none; border-radius: 3px;
-  padding: 2px 8px; font-size: 13px; }
+  padding: 2px 6px; font-size: 13px; }
 QToolButton[tab]:hover { background: rgba(255,255,255,18); }
 QToolButton[tab][selected="true"] { background: #4a4d55; color: #ffffff; border-bottom: 2px solid #f39800;
   border-bottom-left-radius: 0px; border-bottom-right-radius: 0px; }

@@ -494,6 +494,33 @@ class MainWindowTest : public QObject {
     QVERIFY(sonexa::ui::isTabSelected(button(w, "FormMusTabBtn")));
   }
 
+  // With the hidden tab shown and the longer English captions, the page bar still holds everything
+  // side by side.
+  void pageBarFitsInBothLanguages() {
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    button(w, "FormHintTabBtn")->show();
+    for (int language : {1, 0}) {
+      w.SwitchLanguage(language);
+      QCoreApplication::processEvents();
+      QWidget* bar = w.findChild<QWidget*>(QStringLiteral("RzGroupBox17"));
+      QList<QWidget*> row;
+      for (const char* name : {"FormMusTabBtn", "FormDYNBtn", "FormMICATabBtn", "FormMICBTabBtn",
+                               "FormEFFTabBtn", "FormMAINTabBtn", "FormSURTabBtn", "FormCENTabBtn",
+                               "FormSUBTabBtn", "FormHintTabBtn", "RzToolButton11", "LinkLabel", "LinkBtn"})
+        row << bar->findChild<QWidget*>(QString::fromLatin1(name));
+      for (int i = 0; i < row.size(); ++i) {
+        if (auto* b = qobject_cast<QToolButton*>(row[i])) {
+          const int text = b->fontMetrics().horizontalAdvance(b->text());
+          QVERIFY2(b->width() >= text, qPrintable(b->text()));
+        }
+        if (i > 0) QVERIFY2(row[i - 1]->geometry().right() < row[i]->x(), qPrintable(row[i]->objectName()));
+      }
+      QVERIFY(row.last()->geometry().right() < bar->width());
+    }
+  }
+
   void keyPreviewFollowsRightSheet() {
     MainWindow w;
     auto* right = w.findChild<QTabWidget*>(QStringLiteral("AdvPageControl1"));

@@ -21,6 +21,7 @@ class ScreenshotsTest : public QObject {
   QString outputDir_;
 
   void save(QWidget* window, const QString& name, qreal scale = 1.0) {
+    QCoreApplication::processEvents();  // let layouts follow changed texts
     QPixmap picture(window->size() * scale);
     picture.setDevicePixelRatio(scale);
     picture.fill(Qt::transparent);
