@@ -32,6 +32,7 @@ void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
   for (auto& list : lists_) list.clear();
   for (auto& labels : bandNumberLabels_) labels.clear();
   specs_.clear();
+  bound_.clear();
   missing_.clear();
   placeholder_ = nullptr;
   initialCurrentEdit_ = nullptr;
@@ -68,6 +69,7 @@ void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
     if (!specs_.contains(control)) {
       const ControlSpec* spec = FindControlSpec(binding.control);
       specs_.insert(control, spec);
+      bound_.append(control);
       if (spec && spec->valueKind != 0) control->setProperty(kValueKindProperty, spec->valueKind);
     }
   }

@@ -59,6 +59,9 @@ class ControlBinding {
   // Band number labels of a BlockClass (0..5, 8), in band order; empty for other classes.
   const QList<QLabel*>& bandNumberLabels(int blockClass) const;
 
+  // Every control in any table, each once, in the order the map binds them (for wiring handlers).
+  const QList<QWidget*>& boundControls() const { return bound_; }
+
   // The map's description of a bound control (its type, ValueKind, range), or nullptr.
   const ControlSpec* specOf(const QObject* control) const;
   // The ValueKind of an edit, pane or band-type box; 0 for any other control.
@@ -87,6 +90,7 @@ class ControlBinding {
   std::array<QList<QAbstractButton*>, 7> lists_;
   std::array<QList<QLabel*>, 9> bandNumberLabels_;
   QHash<const QObject*, const ControlSpec*> specs_;
+  QList<QWidget*> bound_;
   QLineEdit* placeholder_ = nullptr;
   QLineEdit* initialCurrentEdit_ = nullptr;
   QStringList missing_;

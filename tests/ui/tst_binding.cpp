@@ -230,6 +230,10 @@ class TestBinding : public QObject {
     QCOMPARE(binding_.specOf(find("EchoPreDelayBar"))->maximum, 250);
     QVERIFY(!binding_.specOf(find("FormMusTabBtn")));
     QCOMPARE(binding_.initialCurrentEdit(), find("MusFreEdit1"));
+    const QList<QWidget*>& bound = binding_.boundControls();
+    QCOMPARE(QSet<QWidget*>(bound.begin(), bound.end()).size(), bound.size());
+    QVERIFY(bound.contains(find("MainRdelayBar")) && bound.contains(find("HintQUpDownBtn2")));
+    QVERIFY(!bound.contains(find("MusEQPointLabel1")));
     QCOMPARE(binding_.placeholder(), find("Example"));
   }
 
