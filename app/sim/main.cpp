@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  host.processor().setUnplugged(options.unplugged);
   if (!host.start()) {
     std::fprintf(stderr, "sonexa-sim: no pseudo-terminal: %s\n", qPrintable(host.errorString()));
     return 2;

@@ -43,7 +43,8 @@ SimulatedProcessor::SimulatedProcessor(const SimulatorSettings& settings)
 }
 
 bool SimulatedProcessor::silent() const {
-  return settings_.faults.silentAfterFrames > 0 && framesSeen_ >= settings_.faults.silentAfterFrames;
+  return unplugged_ ||
+         (settings_.faults.silentAfterFrames > 0 && framesSeen_ >= settings_.faults.silentAfterFrames);
 }
 
 void SimulatedProcessor::resetCounters() {

@@ -67,8 +67,10 @@ class SimulatedProcessor {
 
   // True between a connect and a disconnect frame.
   bool connected() const { return connected_; }
-  // True once the silent-after fault has struck.
+  // True while nothing is answered: the cable is pulled or the silent-after fault has struck.
   bool silent() const;
+  // Pulls the cable (true) or plugs it back in (false); frames arriving meanwhile are lost.
+  void setUnplugged(bool unplugged) { unplugged_ = unplugged; }
 
   const ProcessorCounters& counters() const { return counters_; }
   // One line per problem found in the PC's frames (the newest 200), e.g. for a failing test's log.
@@ -101,6 +103,7 @@ class SimulatedProcessor {
   ProcessorCounters counters_;
   std::deque<std::string> problems_;
   bool connected_ = false;
+  bool unplugged_ = false;
 
   Phase phase_ = Phase::Hunt;
   std::vector<std::uint8_t> frame_;

@@ -49,6 +49,7 @@ Faults (0 = off):
   --drop-ack N            leave out every Nth acknowledgement
   --corrupt N             spoil the checksum of every Nth data frame sent
   --silent-after N        answer nothing after N received frames (a pulled cable)
+  --unplugged             answer nothing at all (a port without a processor)
   --delay MS              hold every answer back MS milliseconds
   --chunk N               send answers in random pieces of 1..N bytes
   --chunk-gap MS          pause between pieces (default 2)
@@ -142,6 +143,8 @@ bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOption
       o.help = true;
     } else if (name == "--verbose" || name == "-v") {
       o.verbose = true;
+    } else if (name == "--unplugged") {
+      o.unplugged = true;
     } else if (name == "--ack-aa") {
       s.ackSecondByte = kShortAckAA;
     } else if (auto it = valued.find(name); it != valued.end()) {

@@ -10,9 +10,10 @@ namespace sonexa::device {
 // The simulator tool's command line, turned into settings.
 struct SimulatorOptions {
   SimulatorSettings settings;
-  std::string statePath;  // --state: empty for a processor that forgets everything at exit
-  bool verbose = false;   // --verbose: every frame in and out on stderr
-  bool help = false;      // --help
+  std::string statePath;   // --state: empty for a processor that forgets everything at exit
+  bool verbose = false;    // --verbose: every frame in and out on stderr
+  bool help = false;       // --help
+  bool unplugged = false;  // --unplugged: answers nothing at all (a port with no processor)
 };
 
 // Parses the arguments after the program name. False when an option is unknown or its value is

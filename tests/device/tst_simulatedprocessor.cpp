@@ -469,6 +469,18 @@ class TestSimulatedProcessor : public QObject {
     QVERIFY(p.word(5, 0) != 1);
   }
 
+  // A port with no processor behind it, then the cable plugged in.
+  void unpluggedAnswersNothingUntilPluggedIn() {
+    SimulatedProcessor p;
+    p.setUnplugged(true);
+    QVERIFY(p.receive(Concat({EncodeLinkControl(LinkConnect), EncodeWordWrite(0x0500, 1)})).empty());
+    QVERIFY(!p.connected());
+    QVERIFY(p.word(5, 0) != 1);
+    p.setUnplugged(false);
+    QCOMPARE(Talk(p, EncodeLinkControl(LinkConnect)).order, std::string("A"));
+    QCOMPARE(p.counters().framesIgnoredSilent, 2);
+  }
+
   // Factory memory: every EQ band of every block flat at its default, crossovers open, volumes
   // within their limits.
   void factoryMemoryIsFlatAndOpen() {

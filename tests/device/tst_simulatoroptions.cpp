@@ -26,7 +26,7 @@ class TestSimulatorOptions : public QObject {
                                    "--panel-lock 1 --admin 1 --input-level 2 --input-select 3 --preset 21 "
                                    "--preset-name 3=MY_KTV --preset-name=17= --device-id 0a1B2c3D "
                                    "--max-words 40 --ack-aa --drop-ack 5 --corrupt 7 --silent-after 100 "
-                                   "--delay 250 --chunk 3 --chunk-gap 9 --seed 42 --verbose"),
+                                   "--delay 250 --chunk 3 --chunk-gap 9 --seed 42 --verbose --unplugged"),
                               o, error),
         error.c_str());
     const SimulatorSettings& s = o.settings;
@@ -51,6 +51,7 @@ class TestSimulatorOptions : public QObject {
     QCOMPARE(s.faults.chunkGapMs, 9);
     QCOMPARE(s.faults.randomSeed, 42u);
     QVERIFY(o.verbose);
+    QVERIFY(o.unplugged);
     QVERIFY(!o.help);
   }
 
