@@ -101,12 +101,14 @@ class TestSimulatorOptions : public QObject {
     QVERIFY(ParseSimulatorOptions(Args("--help"), o, error));
     QVERIFY(o.help);
     const QString help = QString::fromStdString(SimulatorHelpText());
-    for (const char* option :
-         {"--state",       "--system-password", "--panel-password", "--panel-lock",  "--admin",
-          "--input-level", "--input-select",    "--preset ",        "--preset-name", "--device-id",
-          "--max-words",   "--ack-aa",          "--drop-ack",       "--corrupt",     "--silent-after",
-          "--delay",       "--chunk ",          "--chunk-gap",      "--seed",        "--verbose",
-          "--help"}) {
+    for (const char* option : {"--state",        "--system-password", "--panel-password",
+                               "--panel-lock",   "--admin",           "--input-level",
+                               "--input-select", "--preset ",         "--preset-name",
+                               "--device-id",    "--max-words",       "--ack-aa",
+                               "--drop-ack",     "--corrupt",         "--silent-after",
+                               "--delay",        "--chunk ",          "--chunk-gap",
+                               "--seed",         "--verbose",         "--unplugged",
+                               "--help"}) {
       QVERIFY2(help.contains(option), option);
     }
   }
