@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -167,7 +168,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   FormCreate();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+}
 
 void MainWindow::FormCreate() {
   initUiResources();
@@ -209,6 +212,8 @@ void MainWindow::FormCreate() {
   connect(timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
   layoutRegions();
+  // Key preview: the window sees every key press of its controls first.
+  qApp->installEventFilter(this);
 
   // Page contents, then the graph: its plot, grid, labels and points.
   buildPageContents(this);
@@ -681,6 +686,14 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && keyPreview_ && formKeyDown) {
+    // Once per key press: when it reaches the focused control (or the window itself without one),
+    // not again while it travels up to the parents.
+    auto* target = qobject_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    if (target && target->window() == this && (target == focus || (!focus && target == this)))
+      formKeyDown(static_cast<QKeyEvent*>(event)->key());
+  }
   if (watched == firstCheckGrop_) {
     if (event->type() == QEvent::Show) {
       firstCheckGrop_->raise();

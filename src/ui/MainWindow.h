@@ -73,6 +73,8 @@ class MainWindow : public QWidget {
   // The 10 ms tick (deferred graph work and the spectrum); skipped while `dragging` returns true.
   std::function<void()> timerTick;
   std::function<bool()> dragging;
+  // Key presses seen by the window before its controls (while key preview is on); the key code.
+  std::function<void(int key)> formKeyDown;
   // Whether the link is online (LinkBtn's fixed texts depend on it).
   std::function<bool()> linkOnline;
 

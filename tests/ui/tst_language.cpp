@@ -185,7 +185,7 @@ class LanguageTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, chinese);
     QFETCH(QString, english);
-    MainWindow w;
+    MainWindow& w = *shared_;
     QObject* control = w.findChild<QObject*>(name);
     QVERIFY(control);
     const QString hintBefore = sonexa::ui::hint(control);
@@ -211,13 +211,14 @@ class LanguageTest : public QObject {
     QFETCH(bool, online);
     QFETCH(QString, english);
     QFETCH(QString, chinese);
-    MainWindow w;
+    MainWindow& w = *shared_;
     w.linkOnline = [online] { return online; };
     auto* link = w.findChild<QPushButton*>(QStringLiteral("LinkBtn"));
     w.SwitchLanguage(0);
     QCOMPARE(link->text(), english);
     w.SwitchLanguage(1);
     QCOMPARE(link->text(), chinese);
+    w.linkOnline = nullptr;
   }
 
   // The language button switches to the language it names and then names the other one.

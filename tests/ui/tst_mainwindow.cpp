@@ -39,13 +39,18 @@ class MainWindowTest : public QObject {
  private:
   // One window for the checks that only read what the window was built with.
   std::unique_ptr<MainWindow> shared_;
+  // One shown window for the page-tab rows.
+  std::unique_ptr<MainWindow> navigation_;
 
  private slots:
   void initTestCase() {
     sonexa::ui::applyApplicationStyle(*qApp);
     shared_ = std::make_unique<MainWindow>();
   }
-  void cleanupTestCase() { shared_.reset(); }
+  void cleanupTestCase() {
+    navigation_.reset();
+    shared_.reset();
+  }
 
   // Every named control of the window exists exactly once with its kind.
   void controlExists_data() {
@@ -431,8 +436,11 @@ class MainWindowTest : public QObject {
     QFETCH(QString, tab);
     QFETCH(int, sheet);
     QFETCH(bool, eqPassVisible);
-    MainWindow w;
-    w.show();
+    if (!navigation_) {
+      navigation_ = std::make_unique<MainWindow>();
+      navigation_->show();
+    }
+    MainWindow& w = *navigation_;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     button(w, "FormDYNBtn")->click();  // start from a page that hides the EQ pass button
     auto* pressed = w.findChild<QToolButton*>(tab);
@@ -531,6 +539,25 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.keyPreview());
     right->setCurrentIndex(0);
     QVERIFY(w.keyPreview());
+  }
+
+  // Key preview: the window's key handler sees a key typed into any of its controls once, and only
+  // while the right panel shows its first sheet.
+  void keyPreviewSeesKeys() {
+    MainWindow w;
+    QList<int> keys;
+    w.formKeyDown = [&](int key) { keys << key; };
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* file = w.findChild<QLineEdit*>(QStringLiteral("FileEdit"));
+    file->setFocus();
+    QTest::keyClick(file, Qt::Key_Q);
+    QCOMPARE(keys, QList<int>({Qt::Key_Q}));
+    QCOMPARE(file->text(), QStringLiteral("q"));
+    w.findChild<QTabWidget*>(QStringLiteral("AdvPageControl1"))->setCurrentIndex(2);
+    file->setFocus();
+    QTest::keyClick(file, Qt::Key_W);
+    QCOMPARE(keys.size(), 1);
   }
 
   void timerTickSkippedWhileDragging() {
