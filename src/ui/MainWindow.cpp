@@ -173,7 +173,8 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::FormCreate() {
-  initUiResources();
+  // The window brings its look along when the program has not chosen one.
+  if (qApp->styleSheet().isEmpty()) applyApplicationStyle(*qApp);
   setObjectName(QStringLiteral("TForm1"));
   setWindowTitle(QString::fromUtf8(kApplicationTitle));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -324,6 +325,10 @@ void MainWindow::buildPageBar(QWidget* bar) {
   linkBtn_->setFocusPolicy(Qt::NoFocus);
   linkBtn_->setCursor(Qt::PointingHandCursor);
   layout->addWidget(linkBtn_);
+  // The second connect button of the link form's handler; never shown.
+  auto* unlink = new QPushButton(QStringLiteral("断开"), bar);
+  unlink->setObjectName(QStringLiteral("UnLinkBtn"));
+  unlink->hide();
 }
 
 void MainWindow::buildPageSheets() {

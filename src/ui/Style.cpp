@@ -155,7 +155,8 @@ QToolButton[role="radio"]:disabled { border-color: #4a4d55; }
 QPushButton#LinkBtn { color: #1c1d20; font-weight: bold; border: 1px solid #b36f00; padding: 1px 12px;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffb13b, stop:1 #f39800); }
 QPushButton#LinkBtn:hover { background: #ffbf5a; }
-QPushButton#LinkBtn[look="down"] { color: rgb(243,152,0); background: #1f2023; border-color: #f39800; }
+QPushButton#LinkBtn:pressed, QPushButton#LinkBtn:checked, QPushButton#LinkBtn[look="down"] {
+  color: rgb(243,152,0); background: #1f2023; border-color: #f39800; }
 
 /* Lists */
 QTableWidget, QTableView { background: #1f2023; alternate-background-color: #25262a; color: #e8e9eb;

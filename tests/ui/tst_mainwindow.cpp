@@ -68,6 +68,7 @@ class MainWindowTest : public QObject {
         {"RzToolButton11", "QToolButton"},
         {"LinkLabel", "QLabel"},
         {"LinkBtn", "QPushButton"},
+        {"UnLinkBtn", "QPushButton"},
         {"FormPageItem", "QTabWidget"},
         {"EffPageControl", "QTabWidget"},
         {"AdvTabSheet4", "QWidget"},
@@ -702,7 +703,7 @@ class MainWindowTest : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (const char* name : {"FirstCheckGrop", "SysLogoLabel", "SysLogoEdit", "FormHintTabBtn", "Memo2",
-                             "ComComboBox1", "DeviceIDLabel", "EQPassLabel"})
+                             "ComComboBox1", "DeviceIDLabel", "EQPassLabel", "UnLinkBtn"})
       QVERIFY2(!w.findChild<QWidget*>(QString::fromLatin1(name))->isVisible(), name);
     QVERIFY(!w.findChild<QWidget*>(QStringLiteral("SysUserMangerGrop"))->isEnabled());
   }
