@@ -409,20 +409,23 @@ class TestPages : public QObject {
                           {"page-reverb", 2, 1},     {"page-output", 3, -1},     {"page-hidden-eq", 4, -1},
                           {"page-dynamic-eq", 8, -1}};
     const QString folder = OutputFolder();
-    for (const Shot& shot : shots) {
-      pages->setCurrentIndex(shot.sheet);
-      if (shot.effectSheet >= 0) effects->setCurrentIndex(shot.effectSheet);
-      QCoreApplication::processEvents();
-      const QImage image = window_->grab().toImage();
-      QVERIFY(!image.isNull());
-      QVERIFY(image.save(folder + QLatin1Char('/') + QLatin1String(shot.file) + QStringLiteral(".png")));
-      // The page sheet itself as well, at full size, for a closer look.
-      QWidget* sheet = pages->currentWidget();
-      QVERIFY(sheet->grab()
-                  .toImage()
-                  .scaled(sheet->size() * 2)
-                  .save(folder + QLatin1Char('/') + QLatin1String(shot.file) + QStringLiteral("-sheet.png")));
+    for (const bool english : {false, true}) {
+      if (english) window_->SwitchLanguage(0);
+      for (const Shot& shot : shots) {
+        pages->setCurrentIndex(shot.sheet);
+        if (shot.effectSheet >= 0) effects->setCurrentIndex(shot.effectSheet);
+        QCoreApplication::processEvents();
+        const QImage image = window_->grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString file = folder + QLatin1Char('/') + QLatin1String(shot.file) +
+                             (english ? QStringLiteral("-en") : QString());
+        QVERIFY(image.save(file + QStringLiteral(".png")));
+        // The page sheet itself as well, at full size, for a closer look.
+        QWidget* sheet = pages->currentWidget();
+        QVERIFY(sheet->grab().toImage().scaled(sheet->size() * 2).save(file + QStringLiteral("-sheet.png")));
+      }
     }
+    window_->SwitchLanguage(1);
   }
 };
 

@@ -27,7 +27,7 @@ constexpr int kRowPitch = 22;
 constexpr int kTitledTop = 17;
 constexpr int kUntitledTop = 6;
 constexpr int kMargin = 6;
-constexpr int kPaneWidth = 54;
+constexpr int kPaneWidth = 58;  // fits "Atk x 32" and "20600Hz"
 constexpr int kButtonWidth = 22;
 
 enum class RowKind { Slider, Edit, Combo, Filter };
@@ -52,6 +52,7 @@ struct Group {
   int captionWidth;
   std::vector<Row> rows;
   int pitch = kRowPitch;
+  int firstRowTop = -1;  // top of the first row; -1: right under the title
 };
 
 QString Utf8(const char* text) {
@@ -109,7 +110,7 @@ QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
   box->setProperty("titled", titled);
   box->setGeometry(group.rect);
   const int controlLeft = kMargin + group.captionWidth + 4;
-  int top = titled ? kTitledTop : kUntitledTop;
+  int top = group.firstRowTop >= 0 ? group.firstRowTop : (titled ? kTitledTop : kUntitledTop);
   bool phaseColumn = false;
   for (const Row& row : group.rows) phaseColumn = phaseColumn || (row.button && row.kind == RowKind::Slider);
   for (const Row& row : group.rows) {
@@ -118,7 +119,9 @@ QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
     const bool twoLines = QString::fromUtf8(row.english).trimmed().contains(QLatin1Char('\n'));
     caption->setGeometry(kMargin, twoLines ? top - 6 : top, group.captionWidth,
                          twoLines ? kRowHeight + 12 : kRowHeight);
-    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A caption whose other text ends in a line break keeps its first line in view.
+    const bool trailingBreak = QString::fromUtf8(row.english).endsWith(QLatin1Char('\n'));
+    caption->setAlignment(Qt::AlignLeft | (trailingBreak ? Qt::AlignTop : Qt::AlignVCenter));
 
     // Rows of a group with phase buttons keep their panes in one column.
     int right = group.rect.width() - kMargin - (phaseColumn ? kButtonWidth + 4 : 0);
@@ -235,7 +238,7 @@ void BuildMusicPage(QWidget* window, QWidget* sheet, const QRect& rect) {
               "输入设置",
               "Input Setup",
               QRect(column + kGap, inputTop, width - column - kGap, inputHeight),
-              62,
+              72,
               {{RowKind::Combo, "SysInputLabel", "输入选择", "Input", "SysInputBox"},
                {RowKind::Combo, "SysMusInputLevelLabel", "模拟增益", "Analog Gain", "SysMusInputLevelBox"}},
               kPitch});
@@ -245,8 +248,10 @@ void BuildMusicPage(QWidget* window, QWidget* sheet, const QRect& rect) {
               "",
               "",
               QRect(0, keyTop, width, page->height() - keyTop),
-              62,
-              {{RowKind::Slider, "MusPitchLabel", "变调", "  Key \ncontrol", "MusPitchBar"}}});
+              72,
+              {{RowKind::Slider, "MusPitchLabel", "变调", "  Key \ncontrol", "MusPitchBar"}},
+              kRowPitch,
+              (page->height() - keyTop - kRowHeight) / 2});
 }
 
 void BuildMicrophonePage(QWidget* window, QWidget* sheet, const QRect& rect) {
@@ -259,7 +264,7 @@ void BuildMicrophonePage(QWidget* window, QWidget* sheet, const QRect& rect) {
               "",
               "",
               QRect(0, 0, column, inputHeight),
-              72,
+              78,
               {{RowKind::Slider, "MicInputGainLabel", "输入电平", "Input Level", "MicInputGainBar"},
                {RowKind::Slider, "MicFBELabel", "啸叫抑制", "Feedback", "MicFBEBar"}}});
   BuildGroup(
@@ -272,7 +277,7 @@ void BuildMicrophonePage(QWidget* window, QWidget* sheet, const QRect& rect) {
               "麦克风A噪声门",
               "Mic A Noise",
               QRect(column + kGap, 0, column, noiseHeight),
-              72,
+              78,
               {{RowKind::Slider, "MicNoiseLevelLabel", "启动电平", "Threshold\n", "MicNoiseLevelBar"},
                {RowKind::Slider, "MicNoiseAttackLabel", "启动时间", "Attack Time", "MicNoiseAttackBar"},
                {RowKind::Slider, "MicNoiseReleaseLabel", "释放时间", "Release Time", "MicNoiseReleaseBar"}}});
@@ -281,7 +286,7 @@ void BuildMicrophonePage(QWidget* window, QWidget* sheet, const QRect& rect) {
               "麦克风A压限",
               "MIC A Limit",
               QRect(column + kGap, noiseHeight + kVGap, column, GroupHeight(true, 4)),
-              72,
+              78,
               {{RowKind::Slider, "MicRmsLevelLabel", "压限启动电平", "Limit Level", "MicRmsLevelBar"},
                {RowKind::Slider, "MicRmsAttackLabel", "压限启动时间", "Attack Time", "MicRmsAttackBar"},
                {RowKind::Slider, "MicRmsReleaseLabel", "压限释放时间", "Release Time", "MicRmsReleaseBar"},
