@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QString>
 #include <functional>
 
 #include "model/ParameterImage.h"
@@ -58,6 +60,8 @@ class EditController : public QObject {
   std::function<bool()> refreshFlag;
   // Redraw of the response graph: band (100 = all) and page block.
   std::function<void(int band, int block)> drawPageGraph;
+  // A message for the user (one OK button); a warning box under the root widget when unset.
+  std::function<void(const QString& text)> showMessage;
 
   // --- Value display and committing ---
   // Shows raw in control (edit, value pane or band-type box) with step kStepNone/kStepUp/kStepDown.
@@ -82,6 +86,7 @@ class EditController : public QObject {
   void setWheelEditActive(bool active) { wheelEditActive_ = active; }
   void clearWheelEditActive() { wheelEditActive_ = false; }
   bool editDirty() const { return dirty_; }
+  void setEditDirty(bool dirty) { dirty_ = dirty; }
   EditingState& editingState() { return state_; }
 
   // --- Handlers (public so that other parts and tests can run them as the events would) ---
@@ -109,6 +114,8 @@ class EditController : public QObject {
  private:
   void connectControl(QWidget* control);
   void spinStep(QWidget* spin, int step);
+  QLineEdit* editAt(ParamAddress address) const;
+  void highlightBandType(ParamAddress address, int item);
   bool refreshing() const;
   void setParameter(ParamAddress address, int value);
   bool suppressSend() const;
@@ -121,6 +128,8 @@ class EditController : public QObject {
   QPointer<QWidget> root_;
   QPointer<QWidget> currentEdit_;
   EditingState state_;
+  QSet<QObject*> attached_;
+  int wheelRemainder_ = 0;
   bool wheelEditActive_ = false;
   bool dirty_ = false;
 };
