@@ -154,6 +154,55 @@ class TestLinkEndToEnd : public QObject {
     QCOMPARE(proc.counters().protocolErrors(), 0);
   }
 
+  void presetLoadDownloadsEverythingAgain() {
+    Rig rig;
+    rig.Connect();
+    int refreshes = 0;
+    rig.form->controller().hooks.transferComplete = [&] { ++refreshes; };
+    const auto& proc = rig.host->processor();
+    rig.form->pipeline().SetParameter(PresetRegister, 3);
+    QCOMPARE(rig.linkLabel->text(), QStringLiteral("加载中..."));
+    QVERIFY(!rig.Online());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Online(), 20000);
+    QCOMPARE(refreshes, 1);
+    QCOMPARE(proc.currentPreset(), 3);
+    QCOMPARE(rig.image.device(kControlBlock, 2), 3);
+    bool changed = false;
+    for (int b = 0; b < kDataBlockCount; ++b)
+      for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(b)]; ++i) {
+        QVERIFY2(rig.image.device(b, i) == proc.word(b, i),
+                 qPrintable(QString("block %1 index %2").arg(b).arg(i)));
+        changed = changed || rig.image.device(b, i) != b * 1000 + i + 1;
+      }
+    QVERIFY2(changed, "the preset's memory was not downloaded");
+    QVERIFY(rig.messages.isEmpty());
+  }
+
+  void presetSaveNamesThePreset() {
+    Rig rig;
+    rig.Connect();
+    rig.form->pipeline().SendPresetSave(5, "STAGE");
+    QCOMPARE(rig.linkLabel->text(), QStringLiteral("保存中..."));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.messages.isEmpty(), 5000);
+    QCOMPARE(rig.messages[0].first, QStringLiteral("保存成功!"));
+    QCOMPARE(rig.host->processor().preset(5).name, std::string("STAGE"));
+    QVERIFY(rig.Online());
+    QCOMPARE(rig.linkLabel->text(), QStringLiteral("设备已连接"));
+  }
+
+  void unpluggedAdapterEndsTheLinkAtOnce() {
+    Rig rig;
+    rig.Connect();
+    rig.host->stop();
+    // Well before the silent-line supervision would notice (5 quiet seconds, 2.5 s here).
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.messages.isEmpty(), 1500);
+    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages[0].first, QStringLiteral("已断开连接!"));
+    QVERIFY(!rig.form->port().IsOpen());
+    QVERIFY(!rig.form->holdTimer()->isActive());
+    QCOMPARE(rig.linkLabel->text(), QStringLiteral("设备未连接"));
+  }
+
   void closingTheWindowSaysGoodbye() {
     Rig rig;
     ui::MainWindow mainWindow;

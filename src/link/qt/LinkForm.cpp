@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
 
 #include "link/qt/StatusDialog.h"
@@ -116,9 +117,12 @@ void LinkForm::SetStatusLabel(const std::string& caption, const std::string& hin
 
 void LinkForm::SetStatusColour(Rgb colour) {
   if (!linkLabel_) return;
+  const QColor c(colour.r, colour.g, colour.b);
   QPalette palette = linkLabel_->palette();
-  palette.setColor(QPalette::WindowText, QColor(colour.r, colour.g, colour.b));
+  palette.setColor(QPalette::WindowText, c);
   linkLabel_->setPalette(palette);
+  // A style sheet of the window would override the palette; the label's own sheet wins over it.
+  linkLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
 }
 
 void LinkForm::SetLinkButtonLinked(bool linked) {
@@ -129,10 +133,13 @@ void LinkForm::SetLinkButtonLinked(bool linked) {
   linkBtn_->setProperty("Hint", linked ? (zh ? QStringLiteral("Unlink") : QStringLiteral("断开"))
                                        : (zh ? QStringLiteral("Link") : QStringLiteral("联机")));
   if (linkBtn_->isCheckable()) linkBtn_->setChecked(linked);
-  linkBtn_->setDown(linked);
   QPalette palette = linkBtn_->palette();
   palette.setColor(QPalette::ButtonText, linked ? QColor(243, 152, 0) : QColor(0, 0, 0));
   linkBtn_->setPalette(palette);
+  // The pressed picture: the window's style sheet draws buttons whose "look" is "down" pressed.
+  linkBtn_->setProperty("look", linked ? QStringLiteral("down") : QString());
+  linkBtn_->style()->unpolish(linkBtn_);
+  linkBtn_->style()->polish(linkBtn_);
 }
 
 void LinkForm::ShowStatusDialog(const StatusDialogState& state) {
