@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "model/ParameterMap.h"
+#include "model/ValueEncoding.h"
 #include "ui/AppFont.h"
 #include "ui/ControlData.h"
 #include "ui/MainWindow.h"
@@ -358,6 +359,44 @@ class TestPages : public QObject {
     if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), chinese);
     if (auto* group = qobject_cast<QGroupBox*>(control)) QCOMPARE(group->title(), chinese);
     QCOMPARE(ui::hint(control), english);
+  }
+
+  // Every text a value pane or edit can show fits inside it, and every caption fits in both languages.
+  void textsFitTheirControls() {
+    for (const ControlSpec& spec : ControlSpecs()) {
+      if (spec.owner != ControlOwner::Page || spec.valueKind == 0) continue;
+      if (spec.type != ControlType::ValuePane && spec.type != ControlType::Edit) continue;
+      if (spec.valueKind == 1) continue;
+      QWidget* control = find(QString::fromStdString(spec.name));
+      QVERIFY(control);
+      control->ensurePolished();
+      const QFontMetrics metrics(control->font());
+      const ValueRange range = kindRange(spec.valueKind);
+      int widest = 0;
+      QString widestText;
+      for (int raw = range.minimum; raw <= range.maximum; ++raw) {
+        const QString text = QString::fromStdString(RawToText(spec.valueKind, raw));
+        if (metrics.horizontalAdvance(text) > widest) {
+          widest = metrics.horizontalAdvance(text);
+          widestText = text;
+        }
+      }
+      QVERIFY2(widest <= control->width() - 6, qPrintable(control->objectName() + ": " + widestText));
+    }
+    for (QLabel* caption : window_->findChildren<QLabel*>()) {
+      if (caption->property("role").toString() != QLatin1String("rowCaption")) continue;
+      caption->ensurePolished();
+      const QFontMetrics metrics(caption->font());
+      for (const QString& text : {caption->text(), ui::hint(caption)}) {
+        const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+          QVERIFY2(metrics.horizontalAdvance(line) <= caption->width(),
+                   qPrintable(caption->objectName() + ": " + line));
+        }
+        QVERIFY2(int(lines.size()) * metrics.height() <= caption->height() + 4,
+                 qPrintable(caption->objectName()));
+      }
+    }
   }
 
   void triggerButtonsSelectTheirType() {

@@ -27,7 +27,7 @@ constexpr int kRowPitch = 22;
 constexpr int kTitledTop = 17;
 constexpr int kUntitledTop = 6;
 constexpr int kMargin = 6;
-constexpr int kPaneWidth = 58;  // fits "Atk x 32" and "20600Hz"
+constexpr int kPaneWidth = 60;  // fits "Atk x 32" and "20600Hz"
 constexpr int kButtonWidth = 22;
 
 enum class RowKind { Slider, Edit, Combo, Filter };
@@ -304,7 +304,7 @@ void BuildEchoPage(QWidget* window, QWidget* sheet, const QRect& rect) {
               "",
               "",
               QRect(0, 0, width, levelsHeight),
-              80,
+              96,
               {{RowKind::Slider, "EchoEffLevelLabel", "回声音量", "Echo Effect Vol", "EchoEffLevelBar",
                 "EchoEffPhaseBtn"},
                {RowKind::Slider, "EchoDirectLevelLabel", "回声直达声", "Echo Direct Vol",
@@ -331,7 +331,7 @@ void BuildReverbPage(QWidget* window, QWidget* sheet, const QRect& rect) {
               "",
               "",
               QRect(0, 0, width, levelsHeight),
-              80,
+              96,
               {{RowKind::Slider, "RvbEffLevelLabel", "混响音量", "Echo Effect Vol", "RvbEffLevelBar",
                 "RvbEffPhaseBtn"},
                {RowKind::Slider, "RvbDirectLevelLabel", "混响直达声", "Rvb Direct Vol", "RvbDirectLevelBar",
