@@ -4,11 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 
 #include "link/DeviceStores.h"
+#include "link/FrameCodec.h"
 #include "link/qt/LinkForm.h"
 #include "link/qt/StatusDialog.h"
 #include "model/ParameterImage.h"
@@ -134,6 +136,31 @@ class TestSerialLinkForm : public QObject {
     QPointer<QMessageBox> guard(box);
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(guard.isNull());
+  }
+
+  void logAndIdentityReachTheWindow() {
+    ParameterImage image;
+    SelectionState selection;
+    DeviceStores stores;
+    QWidget window;
+    auto* memo = new QPlainTextEdit(&window);
+    memo->setObjectName(QStringLiteral("Memo2"));
+    auto* idLabel = new QLabel(&window);
+    idLabel->setObjectName(QStringLiteral("DeviceIDLabel"));
+    LinkForm form(image, selection, stores);
+    form.attachMainWindow(&window);
+
+    Bytes id = EncodeFrame(CmdRead, DeviceIdRegister, Bytes{0x0A, 0x1B, 0x2C, 0x3D});
+    form.assembler().OnBytesReceived(id, 10);
+    QCOMPARE(idLabel->text(), QStringLiteral("0A1B2C3D"));
+
+    Bytes spoilt = EncodeFrame(CmdRead, MakeAddress(5, 3), Bytes{1, 0});
+    spoilt.back() ^= 0xFF;
+    const int before = memo->document()->blockCount();
+    form.assembler().OnBytesReceived(spoilt, 20);
+    QVERIFY(memo->toPlainText().contains(QStringLiteral("校验数据匹配不一致:")));
+    QVERIFY(memo->document()->blockCount() >= before + 2);
+    QCOMPARE(image.device(5, 3), 1);  // applied all the same
   }
 
   void messageSinkTakesTheBoxes() {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTimer>
 
@@ -15,6 +16,30 @@ namespace {
 QString Text(const std::string& s) {
   return QString::fromStdString(s);
 }
+
+// Appends diagnostic lines to the window's hidden log box.
+class LogBox : public DiagnosticLog {
+ public:
+  explicit LogBox(QPlainTextEdit* box) : box_(box) {}
+  void appendLine(const std::string& line) override {
+    if (box_) box_->appendPlainText(Text(line));
+  }
+
+ private:
+  QPointer<QPlainTextEdit> box_;
+};
+
+// Shows the device identity on the window's label.
+class IdentityLabel : public DeviceIdentitySink {
+ public:
+  explicit IdentityLabel(QLabel* label) : label_(label) {}
+  void showDeviceIdentity(const std::string& hexText) override {
+    if (label_) label_->setText(Text(hexText));
+  }
+
+ private:
+  QPointer<QLabel> label_;
+};
 
 }  // namespace
 
@@ -55,6 +80,8 @@ LinkForm::LinkForm(ParameterImage& image, SelectionState& selection, DeviceStore
 }
 
 LinkForm::~LinkForm() {
+  setDiagnosticLog(nullptr);
+  setDeviceIdentitySink(nullptr);
   controller_.timerChanged = nullptr;
   port_.bytesReceived = nullptr;
   port_.portFailed = nullptr;
@@ -73,6 +100,14 @@ void LinkForm::attachMainWindow(QWidget* mainWindow) {
   if (linkBtn_) connect(linkBtn_, &QAbstractButton::clicked, this, [this] { LinkBtnClick(); });
   if (auto* unlink = mainWindow->findChild<QAbstractButton*>(QStringLiteral("UnLinkBtn"))) {
     connect(unlink, &QAbstractButton::clicked, this, [this] { controller_.LinkBtnClick(false); });
+  }
+  if (auto* memo = mainWindow->findChild<QPlainTextEdit*>(QStringLiteral("Memo2"))) {
+    windowLog_ = std::make_unique<LogBox>(memo);
+    setDiagnosticLog(windowLog_.get());
+  }
+  if (auto* idLabel = mainWindow->findChild<QLabel*>(QStringLiteral("DeviceIDLabel"))) {
+    windowIdentity_ = std::make_unique<IdentityLabel>(idLabel);
+    setDeviceIdentitySink(windowIdentity_.get());
   }
 }
 

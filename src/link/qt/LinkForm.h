@@ -34,7 +34,8 @@ class LinkForm : public QWidget, public LinkView {
   ~LinkForm() override;
 
   // Finds LinkLabel, LinkBtn (and UnLinkBtn, if there is one) in the main window, connects the
-  // buttons and makes the window the owner of message boxes.
+  // buttons and makes the window the owner of message boxes. A hidden log box "Memo2" and a label
+  // "DeviceIDLabel", where the window has them, receive the diagnostic lines and the device identity.
   void attachMainWindow(QWidget* mainWindow);
   void setStatusDialog(StatusDialog* dialog);
   // Where the language comes from (true for Chinese); Chinese when unset.
@@ -90,6 +91,8 @@ class LinkForm : public QWidget, public LinkView {
   QPointer<QLabel> linkLabel_;
   QPointer<QAbstractButton> linkBtn_;
   QPointer<StatusDialog> dialog_;
+  std::unique_ptr<DiagnosticLog> windowLog_;
+  std::unique_ptr<DeviceIdentitySink> windowIdentity_;
   std::function<bool()> chinese_;
   std::function<void(const QString&, const QString&)> messageSink_;
 };
