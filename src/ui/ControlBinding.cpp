@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QWidget>
+#include <QtGlobal>
 #include <iterator>
 
 #include "ui/ControlData.h"
@@ -36,12 +37,20 @@ void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
   missing_.clear();
   placeholder_ = nullptr;
   initialCurrentEdit_ = nullptr;
+  built_ = false;
+  if (!window) return;
 
   // One walk over the window: every named widget by objectName (the first of a name wins).
   QHash<QString, QWidget*> byName;
+  QStringList duplicates;
   for (QWidget* w : window->findChildren<QWidget*>()) {
     const QString name = w->objectName();
-    if (!name.isEmpty() && !byName.contains(name)) byName.insert(name, w);
+    if (name.isEmpty()) continue;
+    if (!byName.contains(name)) {
+      byName.insert(name, w);
+    } else if (FindControlSpec(name.toStdString()) && !duplicates.contains(name)) {
+      duplicates.append(name);
+    }
   }
   const auto find = [&](const std::string& name) -> QWidget* {
     QWidget* w = byName.value(QString::fromStdString(name));
@@ -95,6 +104,15 @@ void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
   applyTags();
   SeedLowPassFrequencies(image);
   built_ = true;
+
+  if (!missing_.isEmpty()) {
+    qWarning("Control binding: %lld named controls not found: %s", static_cast<long long>(missing_.size()),
+             qPrintable(missing_.join(QLatin1String(", "))));
+  }
+  if (!duplicates.isEmpty()) {
+    qWarning("Control binding: several controls share a name, the first is bound: %s",
+             qPrintable(duplicates.join(QLatin1String(", "))));
+  }
 }
 
 void ControlBinding::applyTags() {

@@ -297,6 +297,29 @@ class TestBinding : public QObject {
     QCOMPARE(image.device(0, 7), kLowPassSeed);
   }
 
+  // A window without the pages binds nothing, says which controls are missing and still seeds the image.
+  void bareWindowReportsMissingControls() {
+    QWidget bare;
+    auto* edit = new QLineEdit(&bare);
+    edit->setObjectName(QStringLiteral("MusFreEdit1"));
+    ParameterImage image;
+    ControlBinding binding;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("named controls not found")));
+    binding.BuildBindings(&bare, image);
+    QCOMPARE(binding.primary(11), edit);
+    QCOMPARE(ui::tag(edit), 11);
+    QVERIFY(!binding.primary(10));
+    QVERIFY(binding.missingControls().contains(QStringLiteral("MusModeBox1")));
+    QVERIFY(binding.missingControls().contains(QStringLiteral("FormMusTabBtn")));
+    QVERIFY(!binding.missingControls().contains(QStringLiteral("MusFreEdit1")));
+    QVERIFY(!binding.placeholder());
+    QCOMPARE(binding.initialCurrentEdit(), edit);
+    QCOMPARE(image.device(0, 7), kLowPassSeed);
+    binding.BuildBindings(nullptr, image);
+    QVERIFY(!binding.isBuilt());
+    QVERIFY(!binding.primary(11));
+  }
+
   void locatesBandsAndQFields() {
     QCOMPARE(binding_.LocateBand(MakeAddress(6, 19)).band, 11);
     QCOMPARE(binding_.LocateBand(MakeAddress(0, 9)).field, kNoBandField);
