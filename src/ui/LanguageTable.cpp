@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -264,57 +265,60 @@ void setBilingualText(QObject* control, const QString& chinese, const QString& e
 
 int installLanguageTexts(QWidget* window, int languageFlag) {
   if (!window) return 0;
+  const std::vector<LanguagePair>& pairs = languagePairs();
+  std::vector<int> taken(pairs.size(), 0);
   int marked = 0;
   // Named controls first, so that texts shared by several pairs land on the right controls.
-  for (const LanguagePair& pair : languagePairs()) {
-    if (!pair.names) continue;
-    const QStringList names = QString::fromLatin1(pair.names).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (!pairs[i].names) continue;
+    const QStringList names = QString::fromLatin1(pairs[i].names).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& name : names) {
       QObject* control = window->findChild<QObject*>(name);
       if (!control || !hasCaption(control)) continue;
       if (!isBilingual(control)) ++marked;
-      mark(control, pair, languageFlag);
+      mark(control, pairs[i], languageFlag);
+      ++taken[i];
     }
   }
-  // Then every other captioned control whose caption is the Chinese text of a pair.
-  // A Chinese text that several pairs share goes to the first pair's number of controls, in the
-  // order the controls were made, and the rest to the following pair.
-  const QList<QWidget*> controls = window->findChildren<QWidget*>();
-  const std::vector<LanguagePair>& pairs = languagePairs();
+  // The other captioned controls by caption, in the order they were made.
+  QHash<QString, QList<QWidget*>> byCaption;
+  QList<QWidget*> candidates;
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    if (isBilingual(control) || !matchesByCaption(control)) continue;
+    byCaption[controlCaption(control)].append(control);
+    candidates.append(control);
+  }
+  // Every control whose caption is the Chinese text of a pair takes the pair. A Chinese text that
+  // several pairs share goes first to the controls that already name a pair's English text in their
+  // Hint, then to the first pair's number of controls and the rest to the following pair.
   for (size_t i = 0; i < pairs.size(); ++i) {
     const LanguagePair& pair = pairs[i];
     if (pair.byNameOnly) continue;
     const QString chinese = QString::fromUtf8(pair.chinese);
+    const QString english = QString::fromUtf8(pair.english);
+    const auto found = byCaption.constFind(chinese);
+    if (found == byCaption.constEnd()) continue;
     bool sharedLater = false;
     for (size_t j = i + 1; j < pairs.size(); ++j)
       if (!pairs[j].byNameOnly && chinese == QString::fromUtf8(pairs[j].chinese)) sharedLater = true;
-    int taken = 0;
-    for (const QObject* control : controls)
-      if (isBilingual(control) && controlCaption(control) == chinese &&
-          hint(control) == QString::fromUtf8(pair.english))
-        ++taken;
-    const QString english = QString::fromUtf8(pair.english);
-    // A control that already names this pair's English text in its Hint takes this pair.
-    for (QWidget* control : controls) {
-      if (isBilingual(control) || !matchesByCaption(control)) continue;
-      if (controlCaption(control) != chinese || hint(control) != english) continue;
+    for (QWidget* control : *found) {
+      if (isBilingual(control) || hint(control) != english) continue;
       mark(control, pair, languageFlag);
       ++marked;
-      ++taken;
+      ++taken[i];
     }
-    for (QWidget* control : controls) {
-      if (sharedLater && taken >= pair.count) break;
-      if (isBilingual(control) || !matchesByCaption(control)) continue;
-      if (controlCaption(control) != chinese) continue;
+    for (QWidget* control : *found) {
+      if (sharedLater && taken[i] >= pair.count) break;
+      if (isBilingual(control)) continue;
       if (sharedLater && otherPairNamed(control, pairs, i)) continue;
       mark(control, pair, languageFlag);
       ++marked;
-      ++taken;
+      ++taken[i];
     }
   }
   // Finally the page captions and groups that were built with their English text in the Hint.
-  for (QWidget* control : controls) {
-    if (isBilingual(control) || !matchesByCaption(control)) continue;
+  for (QWidget* control : candidates) {
+    if (isBilingual(control)) continue;
     const QString role = control->property("role").toString();
     if (role != QLatin1String("rowCaption") && role != QLatin1String("pageGroup")) continue;
     const QString english = hint(control);
