@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -85,6 +86,31 @@ class ScreenshotsTest : public QObject {
         save(&w, QStringLiteral("window-right%1-%2.png").arg(i).arg(language == 1 ? "zh" : "en"));
       }
     }
+  }
+
+  // Marks under the current-volume bars at their limits, as the volume handlers place them.
+  void volumeMarks() {
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const struct {
+      const char* bar;
+      const char* start;
+      const char* max;
+      int position, startPosition, maxPosition;
+    } rows[] = {{"SysMusNormalVolBar", "MusStartImage", "MusMaxImage", 42, 20, 70},
+                {"SysMicNormalVolBar", "MicStartImage", "MicMaxImage", 0, 0, 84},
+                {"SysEffNormalVolBar", "EffStartImage", "EffMaxImage", 84, 10, 84}};
+    for (const auto& row : rows) {
+      auto* bar = w.findChild<QSlider*>(QString::fromLatin1(row.bar));
+      QVERIFY(bar);
+      bar->setValue(row.position);
+      QWidget* start = w.findChild<QWidget*>(QString::fromLatin1(row.start));
+      QWidget* max = w.findChild<QWidget*>(QString::fromLatin1(row.max));
+      start->move(qRound(row.startPosition * 1.89 + 53), start->y());
+      max->move(qRound(row.maxPosition * 1.89 + 53), max->y());
+    }
+    save(&w, QStringLiteral("window-volume-marks.png"));
   }
 
   void startupLock() {
