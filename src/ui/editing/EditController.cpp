@@ -410,6 +410,14 @@ void EditController::MusEQGainBar1Change(QAbstractSlider* bar) {
 
 void EditController::highlightBandType(ParamAddress address, int item) {
   QWidget* first = binding_.extra(address, 0);
+  if (setControlState) {
+    if (IsTriggerButton(first)) {
+      if (QWidget* button = binding_.extra(address, std::clamp(item, 0, 2))) setControlState(button, 23);
+    } else if (IsTypeLabel(first)) {
+      if (QWidget* label = binding_.extra(address, std::clamp(item, 0, 3))) setControlState(label, 21);
+    }
+    return;
+  }
   if (IsTriggerButton(first)) {
     const int chosen = std::clamp(item, 0, 2);
     for (int k = 0; k < 3; ++k) {

@@ -60,6 +60,9 @@ class EditController : public QObject {
   std::function<bool()> refreshFlag;
   // Redraw of the response graph: band (100 = all) and page block.
   std::function<void(int band, int block)> drawPageGraph;
+  // The shared visual-state routine, for the band-type label (mode 21) and trigger button (mode 23)
+  // highlights; the controller applies the same looks itself when unset.
+  std::function<int(QWidget* control, int mode)> setControlState;
   // A message for the user (one OK button); a warning box under the root widget when unset.
   std::function<void(const QString& text)> showMessage;
 
