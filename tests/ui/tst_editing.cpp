@@ -200,6 +200,24 @@ class TestEditing : public QObject {
     QVERIFY(messages_.isEmpty());
   }
 
+  void anEditReachedByKeyboardRestoresItsOwnText() {
+    showStored("MusFreEdit4", 204);
+    showStored("MusGainEdit4", 120);
+    QTest::mouseClick(find<QLineEdit>("MusFreEdit4"), Qt::LeftButton);
+    // Tab into the gain edit, type nonsense and press Enter: the gain edit gets its own text back.
+    auto* gain = find<QLineEdit>("MusGainEdit4");
+    gain->setFocus(Qt::TabFocusReason);
+    gain->selectAll();
+    QTest::keyClicks(gain, QStringLiteral("--"));
+    QTest::keyClick(gain, Qt::Key_Return);
+    QCOMPARE(gain->text(), QStringLiteral("0.0dB"));
+    QCOMPARE(find<QLineEdit>("MusFreEdit4")->text(), QStringLiteral("1000Hz"));
+    QCOMPARE(writes(), QList<Write>());
+    // Arrows in it step it, not the edit clicked before.
+    QTest::keyClick(gain, Qt::Key_Up);
+    QCOMPARE(writes(), QList<Write>({{BandAddress(0, 3, kEqGain), 121}}));
+  }
+
   void arrowsStepAndKeepTheTopOfTheRange_data() {
     QTest::addColumn<QString>("edit");
     QTest::addColumn<int>("stored");

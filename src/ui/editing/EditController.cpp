@@ -178,7 +178,8 @@ bool EditController::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (key->key() == Qt::Key_Backspace) return MusFreEdit1KeyPress(edit, QChar('\b'));
-      if (!text.isEmpty() && !key->modifiers().testFlag(Qt::ControlModifier)) {
+      // Printable characters only: Tab, Escape and shortcuts keep their usual meaning.
+      if (!text.isEmpty() && text.at(0).isPrint() && !key->modifiers().testFlag(Qt::ControlModifier)) {
         bool discard = false;
         for (QChar c : text) discard = MusFreEdit1KeyPress(edit, c) || discard;
         return discard;
@@ -282,6 +283,12 @@ void EditController::setCurrentEdit(QWidget* edit) {
   currentEdit_ = edit;
 }
 
+void EditController::becomeCurrent(QLineEdit* edit) {
+  // Rejected text then brings back this edit's own value, not the one of the edit used before.
+  currentEdit_ = edit;
+  state_.lastAcceptedText = edit->text().toStdString();
+}
+
 QLineEdit* EditController::editAt(ParamAddress address) const {
   auto* edit = qobject_cast<QLineEdit*>(binding_.primary(address));
   return edit == binding_.placeholder() ? nullptr : edit;
@@ -306,6 +313,8 @@ void EditController::MusFreEdit1Click(QLineEdit* clicked) {
 
 bool EditController::MusFreEdit1KeyDown(QLineEdit* edit, int key) {
   if (!edit || CurrentEdit() == binding_.placeholder()) return false;
+  // An edit reached with the Tab key is the one the keys act on.
+  if (edit != currentEdit_ && editAt(tag(edit)) == edit) becomeCurrent(edit);
   const bool up = key == Qt::Key_Up || key == Qt::Key_Right;
   const bool down = key == Qt::Key_Down || key == Qt::Key_Left;
   // An arrow commits at once, so it leaves nothing typed behind for the leave handler.
@@ -325,7 +334,7 @@ bool EditController::MusFreEdit1KeyDown(QLineEdit* edit, int key) {
 
 bool EditController::MusFreEdit1KeyPress(QLineEdit* edit, QChar character) {
   if (!edit) return true;
-  currentEdit_ = edit;
+  if (edit != currentEdit_) becomeCurrent(edit);
   dirty_ = true;
   if (character == QChar('\r') || character == QChar('\n')) {
     MusFreEdit1Exit(edit);

@@ -118,6 +118,7 @@ class EditController : public QObject {
   void connectControl(QWidget* control);
   void spinStep(QWidget* spin, int step);
   QLineEdit* editAt(ParamAddress address) const;
+  void becomeCurrent(QLineEdit* edit);
   void highlightBandType(ParamAddress address, int item);
   bool refreshing() const;
   void setParameter(ParamAddress address, int value);
