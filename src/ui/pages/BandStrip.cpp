@@ -2,10 +2,12 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
 #include <algorithm>
 
+#include "model/ValueEncoding.h"
 #include "ui/ControlData.h"
 #include "ui/pages/ControlFactory.h"
 
@@ -45,7 +47,11 @@ QWidget* buildBandPanel(const EqStripLayout& strip, int band, QWidget* parent, i
       QStringLiteral("QComboBox { padding-left: 3px; padding-right: 0px; }"
                      "QComboBox::drop-down { width: 12px; }"));
   Make(strip.frequencyEdit, band, panel)->setGeometry(1, BandRows::kFrequency, kInner, BandRows::kRowHeight);
-  Make(strip.gainEdit, band, panel)->setGeometry(1, BandRows::kGain, kInner, BandRows::kRowHeight);
+  auto* gain = qobject_cast<QLineEdit*>(Make(strip.gainEdit, band, panel));
+  gain->setGeometry(1, BandRows::kGain, kInner, BandRows::kRowHeight);
+  // Like its bar, the gain starts at the lowest value the page allows.
+  const ControlSpec* gainEdit = FindControlSpec(BandControlName(strip.gainEdit, band));
+  gain->setText(QString::fromStdString(RawToText(gainEdit->valueKind, strip.gainMinimum)));
   Make(strip.qEdit, band, panel)->setGeometry(1, BandRows::kQ, kInner - 17, BandRows::kRowHeight);
   Make(strip.qSpin, band, panel)->setGeometry(kInner - 15, BandRows::kQ, 16, BandRows::kRowHeight);
 
