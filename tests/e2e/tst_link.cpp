@@ -185,7 +185,8 @@ class TestLinkEndToEnd : public QObject {
     QCOMPARE(rig.linkLabel->text(), QStringLiteral("保存中..."));
     QTRY_VERIFY_WITH_TIMEOUT(!rig.messages.isEmpty(), 5000);
     QCOMPARE(rig.messages[0].first, QStringLiteral("保存成功!"));
-    QCOMPARE(rig.host->processor().preset(5).name, std::string("STAGE"));
+    // The success message does not wait for the processor's own answer to the save frame.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.host->processor().preset(5).name, std::string("STAGE"), 3000);
     QVERIFY(rig.Online());
     QCOMPARE(rig.linkLabel->text(), QStringLiteral("设备已连接"));
   }
