@@ -16,6 +16,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Style.h"
 #include "ui/pages/PageBuilder.h"
+#include "ui/widgets/ClickLabel.h"
 #include "ui/widgets/SpinButtons.h"
 
 using namespace sonexa;
@@ -412,6 +413,36 @@ class TestPages : public QObject {
         QVERIFY(!button->isHidden());
       }
     }
+  }
+
+  // The two halves of a spin button report their own steps; each strip's Q spin buttons are one widget.
+  void spinButtonsReportTheirHalf() {
+    auto* spin = find<SpinButtons>(QStringLiteral("MusQUpDownBtn3"));
+    QVERIFY(spin);
+    QSignalSpy up(spin, &SpinButtons::upRightClicked);
+    QSignalSpy down(spin, &SpinButtons::downLeftClicked);
+    spin->upRightButton()->click();
+    spin->upRightButton()->click();
+    spin->downLeftButton()->click();
+    QCOMPARE(up.count(), 2);
+    QCOMPARE(down.count(), 1);
+    QVERIFY(spin->upRightButton()->geometry().bottom() < spin->downLeftButton()->geometry().top());
+    QVERIFY(spin->upRightButton()->autoRepeat());
+  }
+
+  // Band-type labels click like buttons: pressed and released over the label, with the left button.
+  void typeLabelsClickLikeButtons() {
+    ClickLabel label(QStringLiteral("LS"));
+    label.resize(24, 18);
+    QSignalSpy clicked(&label, &ClickLabel::clicked);
+    QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(clicked.count(), 1);
+    QTest::mouseClick(&label, Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(clicked.count(), 1);
+    QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(60, 5));
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(qobject_cast<ClickLabel*>(find(QStringLiteral("MicHSQBtn20"))));
   }
 
   void placeholderEditIsHidden() {
