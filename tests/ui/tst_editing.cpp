@@ -200,6 +200,20 @@ class TestEditing : public QObject {
     QVERIFY(messages_.isEmpty());
   }
 
+  void leavingAnEditCommitsWhatWasTyped() {
+    showStored("MusGainEdit7", 120);
+    auto* gain = find<QLineEdit>("MusGainEdit7");
+    QTest::mouseClick(gain, Qt::LeftButton);
+    gain->selectAll();
+    QTest::keyClicks(gain, QStringLiteral("5"));
+    QCOMPARE(writes(), QList<Write>());
+    // Clicking another edit leaves this one: its text is committed once, the click itself sends nothing.
+    QTest::mouseClick(find<QLineEdit>("MusFreEdit7"), Qt::LeftButton);
+    QCOMPARE(writes(), QList<Write>({{BandAddress(0, 6, kEqGain), 145}}));
+    QCOMPARE(gain->text(), QStringLiteral("5.0dB"));
+    QCOMPARE(editor_->CurrentEdit(), find("MusFreEdit7"));
+  }
+
   void anEditReachedByKeyboardRestoresItsOwnText() {
     showStored("MusFreEdit4", 204);
     showStored("MusGainEdit4", 120);

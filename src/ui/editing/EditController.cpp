@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,9 +187,12 @@ bool EditController::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
-    case QEvent::FocusOut:
-      MusFreEdit1Exit(edit);
+    case QEvent::FocusOut: {
+      // A popup or another window taking the focus for a while does not leave the edit.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) MusFreEdit1Exit(edit);
       break;
+    }
     default:
       break;
   }
