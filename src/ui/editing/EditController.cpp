@@ -240,7 +240,7 @@ void EditController::ShowValue(QWidget* control, int step, bool fromImage, doubl
   // Keep the track bar in step without its handler writing the value again.
   QAbstractSlider* bar = qobject_cast<QAbstractSlider*>(binding_.primary(address));
   if (!bar) bar = qobject_cast<QAbstractSlider*>(binding_.extra(address, 0));
-  if (bar && !qobject_cast<QComboBox*>(bar)) {
+  if (bar) {
     BarSyncScope guard(state_);
     bar->setValue(plan.value);
   }
