@@ -59,6 +59,7 @@ void PageController::setEditController(EditController* editor) {
   if (!editor_) return;
   editor_->selectBand = [this](QWidget* edit) { SelectBand(edit); };
   editor_->refreshFlag = [this] { return refreshFlag_; };
+  editor_->setControlState = [this](QWidget* control, int mode) { return SetControlState(control, mode); };
   if (!editor_->drawPageGraph) {
     editor_->drawPageGraph = [this](int band, int block) {
       if (window_.drawPageGraph) window_.drawPageGraph(band, block);
@@ -224,6 +225,10 @@ void PageController::RefreshPage(int which) {
   refreshFlag_ = true;
   if (hooks.setSuppressSend) hooks.setSuppressSend(true);
 
+  // The view is pulled for the output mode the image holds: the change handlers the refresh runs store
+  // the values back through the new mode's blocks, and a view pulled for the old mode would copy one
+  // mode's settings over another's.
+  state_.selection.OutputMode = OutputModeFromImage(image_.device(0, kOutputModeIndex));
   const RefreshData data = PrepareRefresh(state_, image_, which);
   retargetRightChannel();
 
