@@ -353,6 +353,12 @@ class TestEditing : public QObject {
     QCOMPARE(editor_->CurrentEdit(), binding_.placeholder());
   }
 
+  void attachingAgainConnectsNothingTwice() {
+    editor_->attach(window_.get());
+    find<QSlider>("EchoRepeatBar")->setValue(33);
+    QCOMPARE(writes(), QList<Write>({{MakeAddress(4, 6), 33}}));
+  }
+
   void gainBarWritesThroughItsEdit() {
     auto* bar = find<QSlider>("MusEQGainBar4");
     const int address = BandAddress(0, 3, kEqGain);
