@@ -235,6 +235,28 @@ class NavigationTest : public QObject {
     QCOMPARE(p.image.device(7, 10), 70);
   }
 
+  // A download that brings another output mode shows the page again for the current tab in that mode.
+  void downloadReselectsCurrentTab() {
+    Program& p = clean();
+    p.image.setDevice(0, kManualFlagIndex, 1);
+    for (int b = 6; b <= 8; ++b) p.image.setDevice(b, 0, b * 10);
+    p.downloaded();
+    p.press("FormMAINTabBtn");
+    QCOMPARE(p.pages.selection().CurrentOutputBlock, 6);
+    QCOMPARE(p.pane("MainMusLevelPane"), QStringLiteral("60%"));
+
+    p.image.setDevice(0, kOutputModeIndex, kModeDecode);
+    p.downloaded();
+    QCOMPARE(p.pages.selection().OutputMode, int(kModeDecode));
+    QCOMPARE(p.pages.selection().CurrentOutputBlock, 8);
+    QCOMPARE(p.pane("MainMusLevelPane"), QStringLiteral("80%"));
+    QCOMPARE(buttonLook(p.find("CodeModeBtn")), ButtonLook::Down);
+    QCOMPARE(buttonLook(p.find("SingModeBtn")), ButtonLook::Latched);
+    QCOMPARE(p.window.pageControl()->currentIndex(), int(kSheetOutput));
+    QCOMPARE(p.image.device(6, 0), 60);
+    QVERIFY(p.writes.isEmpty());
+  }
+
   // The reverb sub-page leaves the echo controls addressing block 4 itself; the effect tab comes back to
   // the sub-page pressed last.
   void reverbSelected() {
@@ -521,6 +543,11 @@ class NavigationTest : public QObject {
     click("MicQEdit20");
     QCOMPARE(p.find<QScrollBar>("MicPanScrollBar")->value(), 12);
     QCOMPARE(p.pages.state().SelectedBand[1], 19);
+
+    p.press("FormSURTabBtn");
+    click("MainGainEdit10");
+    QCOMPARE(p.find<QScrollBar>("MainPanScrollBar")->value(), 5);
+    QCOMPARE(p.pages.state().SelectedBand[3], 9);
 
     // A refresh shows values without moving the selection.
     p.pages.RefreshPage(kRefreshAll);
