@@ -11,7 +11,10 @@
 #include "model/AppInfo.h"
 #include "model/ParameterImage.h"
 #include "ui/AppFont.h"
+#include "ui/ControlBinding.h"
 #include "ui/MainWindow.h"
+#include "ui/editing/EditController.h"
+#include "ui/navigation/PageController.h"
 
 namespace {
 
@@ -51,17 +54,33 @@ int main(int argc, char** argv) {
   parser.process(app);  // unknown options end the program with a message
   sonexa::ui::applyApplicationFont(app);
 
-  // The processor's memory, the channel selection and the texts it reports live as long as the program.
+  // The processor's memory, the texts it reports and the control bindings live as long as the program.
   sonexa::ParameterImage image;
-  sonexa::SelectionState selection;
   sonexa::DeviceStores stores;
+  sonexa::ui::ControlBinding binding;
 
-  // Start order: main window, hidden link form, status dialog, then the event loop.
+  // Start order: main window, hidden link form, status dialog, then the event loop. The page controller
+  // owns the channel selection that the link and the address transforms read.
   sonexa::ui::MainWindow mainWindow;
-  sonexa::link::LinkForm linkForm(image, selection, stores);
+  sonexa::ui::PageController pages(mainWindow, image, binding);
+  sonexa::link::LinkForm linkForm(image, pages.selection(), stores);
   sonexa::link::StatusDialog statusDialog;
   linkForm.attachMainWindow(&mainWindow);
   linkForm.setStatusDialog(&statusDialog);
+  linkForm.setLanguageSource([&mainWindow] { return mainWindow.LanguageFlag() == 1; });
+
+  // Editing and page navigation; a finished download or upload refreshes every page.
+  sonexa::link::WritePipeline& pipeline = linkForm.pipeline();
+  sonexa::ui::EditController editor(binding, image, pages.selection(), pipeline);
+  pages.hooks.suppressSend = [&pipeline] { return pipeline.SuppressSend(); };
+  pages.hooks.setSuppressSend = [&pipeline](bool suppress) { pipeline.SetSuppressSend(suppress); };
+  pages.setEditController(&editor);
+  pages.install();
+  linkForm.controller().hooks.transferComplete = [&pages] { pages.TransferComplete(); };
+  mainWindow.firstSyncState = [&linkForm] { return linkForm.controller().FirstSyncState(); };
+  mainWindow.linkOnline = [&linkForm] { return linkForm.controller().Online(); };
+  QObject::connect(&mainWindow, &sonexa::ui::MainWindow::languageChanged, &linkForm,
+                   [&linkForm] { linkForm.languageChanged(); });
 
   QStringList extraPorts = parser.values(QStringLiteral("port"));
   std::unique_ptr<sonexa::device::SimulatorHost> simulator;
