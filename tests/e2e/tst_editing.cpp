@@ -82,6 +82,8 @@ class TestEditingEndToEnd : public QObject {
     form_->timer2()->setInterval(25);
     form_->holdTimer()->setInterval(10);
     form_->controller().hooks.transferComplete = [this] { pages_->TransferComplete(); };
+    pages_->hooks.suppressSend = [this] { return form_->pipeline().SuppressSend(); };
+    pages_->hooks.setSuppressSend = [this](bool suppress) { form_->pipeline().SetSuppressSend(suppress); };
 
     editor_ = std::make_unique<EditController>(binding_, image_, pages_->selection(), form_->pipeline());
     pages_->setEditController(editor_.get());
@@ -101,6 +103,17 @@ class TestEditingEndToEnd : public QObject {
     pages_.reset();
     window_.reset();
     if (host_) host_->stop();
+  }
+
+  void pageChangesSendNothing() {
+    const int before = host_->processor().counters().wordWrites;
+    for (const char* tab : {"FormMICATabBtn", "FormEFFTabBtn", "FormMAINTabBtn", "FormSUBTabBtn",
+                            "FormDYNBtn", "FormMusTabBtn"})
+      pressTab(tab);
+    // One edit after the refreshes: once it has landed, anything sent before it has landed too.
+    find<QSlider>("MusPitchBar")->setValue(9);
+    QTRY_COMPARE_WITH_TIMEOUT(word(0, 3), 9, 5000);
+    QCOMPARE(host_->processor().counters().wordWrites, before + 1);
   }
 
   void musicPageEditsLandAtTheirWords() {
