@@ -5,16 +5,10 @@
 #include <memory>
 
 #include "device/qt/SimulatorHost.h"
-#include "link/DeviceStores.h"
-#include "link/qt/LinkForm.h"
-#include "link/qt/StatusDialog.h"
 #include "model/AppInfo.h"
-#include "model/ParameterImage.h"
 #include "ui/AppFont.h"
-#include "ui/ControlBinding.h"
-#include "ui/MainWindow.h"
-#include "ui/editing/EditController.h"
-#include "ui/navigation/PageController.h"
+#include "ui/Program.h"
+#include "ui/Style.h"
 
 namespace {
 
@@ -53,34 +47,11 @@ int main(int argc, char** argv) {
   AddOptions(parser);
   parser.process(app);  // unknown options end the program with a message
   sonexa::ui::applyApplicationFont(app);
+  sonexa::ui::applyApplicationStyle(app);
 
-  // The processor's memory, the texts it reports and the control bindings live as long as the program.
-  sonexa::ParameterImage image;
-  sonexa::DeviceStores stores;
-  sonexa::ui::ControlBinding binding;
-
-  // Start order: main window, hidden link form, status dialog, then the event loop. The page controller
-  // owns the channel selection that the link and the address transforms read.
-  sonexa::ui::MainWindow mainWindow;
-  sonexa::ui::PageController pages(mainWindow, image, binding);
-  sonexa::link::LinkForm linkForm(image, pages.selection(), stores);
-  sonexa::link::StatusDialog statusDialog;
-  linkForm.attachMainWindow(&mainWindow);
-  linkForm.setStatusDialog(&statusDialog);
-  linkForm.setLanguageSource([&mainWindow] { return mainWindow.LanguageFlag() == 1; });
-
-  // Editing and page navigation; a finished download or upload refreshes every page.
-  sonexa::link::WritePipeline& pipeline = linkForm.pipeline();
-  sonexa::ui::EditController editor(binding, image, pages.selection(), pipeline);
-  pages.hooks.suppressSend = [&pipeline] { return pipeline.SuppressSend(); };
-  pages.hooks.setSuppressSend = [&pipeline](bool suppress) { pipeline.SetSuppressSend(suppress); };
-  pages.setEditController(&editor);
-  pages.install();
-  linkForm.controller().hooks.transferComplete = [&pages] { pages.TransferComplete(); };
-  mainWindow.firstSyncState = [&linkForm] { return linkForm.controller().FirstSyncState(); };
-  mainWindow.linkOnline = [&linkForm] { return linkForm.controller().Online(); };
-  QObject::connect(&mainWindow, &sonexa::ui::MainWindow::languageChanged, &linkForm,
-                   [&linkForm] { linkForm.languageChanged(); });
+  // The processor's memory, the texts it reports and the three windows, created in the start order:
+  // main window, hidden link form, status dialog; the event loop follows.
+  sonexa::ui::Program program;
 
   QStringList extraPorts = parser.values(QStringLiteral("port"));
   std::unique_ptr<sonexa::device::SimulatorHost> simulator;
@@ -93,13 +64,9 @@ int main(int argc, char** argv) {
                    qPrintable(simulator->errorString()));
     }
   }
-  linkForm.port().setExtraPorts(extraPorts);
+  program.setExtraPorts(extraPorts);
 
-  mainWindow.linkStart = [&linkForm] { linkForm.LinkBtnClick(); };
-  QObject::connect(&mainWindow, &sonexa::ui::MainWindow::closeRequested, &linkForm,
-                   [&linkForm] { linkForm.closeRequest(); });
-
-  mainWindow.show();
+  program.window.show();
   const int result = app.exec();
   if (simulator) simulator->stop();
   return result;

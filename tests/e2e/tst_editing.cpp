@@ -13,6 +13,7 @@
 #include "model/ParameterImage.h"
 #include "ui/ControlBinding.h"
 #include "ui/MainWindow.h"
+#include "ui/Program.h"
 #include "ui/editing/EditController.h"
 #include "ui/navigation/PageController.h"
 
@@ -35,19 +36,12 @@ class TestEditingEndToEnd : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimulatorHost> host_;
-  ParameterImage image_;
-  DeviceStores stores_;
-  std::unique_ptr<MainWindow> window_;
-  ControlBinding binding_;
-  std::unique_ptr<PageController> pages_;
-  std::unique_ptr<link::LinkForm> form_;
-  link::StatusDialog dialog_;
-  std::unique_ptr<EditController> editor_;
+  std::unique_ptr<Program> program_;
   QStringList messages_;
 
   template <typename T = QWidget>
   T* find(const char* name) const {
-    T* w = window_->findChild<T*>(QString::fromLatin1(name));
+    T* w = program_->window.findChild<T*>(QString::fromLatin1(name));
     if (!w) qFatal("no control %s", name);
     return w;
   }
@@ -70,38 +64,24 @@ class TestEditingEndToEnd : public QObject {
       for (int i = 0; i < kRowCells; ++i)
         host_->processor().setWord(b, i, static_cast<uint16_t>(InitialWord(b, i)));
 
-    window_ = std::make_unique<MainWindow>();
-    pages_ = std::make_unique<PageController>(*window_, image_, binding_);
-    form_ = std::make_unique<link::LinkForm>(image_, pages_->selection(), stores_);
-    form_->attachMainWindow(window_.get());
-    form_->setStatusDialog(&dialog_);
-    form_->setMessageSink([this](const QString& text, const QString&) { messages_.append(text); });
-    form_->port().setListSystemPorts(false);
-    form_->port().setExtraPorts({host_->slavePath()});
-    form_->timer1()->setInterval(200);
-    form_->timer2()->setInterval(25);
-    form_->holdTimer()->setInterval(10);
-    form_->controller().hooks.transferComplete = [this] { pages_->TransferComplete(); };
-    pages_->hooks.suppressSend = [this] { return form_->pipeline().SuppressSend(); };
-    pages_->hooks.setSuppressSend = [this](bool suppress) { form_->pipeline().SetSuppressSend(suppress); };
+    program_ = std::make_unique<Program>();
+    program_->link.setMessageSink([this](const QString& text, const QString&) { messages_.append(text); });
+    program_->link.port().setListSystemPorts(false);
+    program_->setExtraPorts({host_->slavePath()});
+    program_->link.timer1()->setInterval(200);
+    program_->link.timer2()->setInterval(25);
+    program_->link.holdTimer()->setInterval(10);
+    program_->window.show();
+    program_->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program_->window));
+    QVERIFY(program_->binding.isBuilt());
 
-    editor_ = std::make_unique<EditController>(binding_, image_, pages_->selection(), form_->pipeline());
-    pages_->setEditController(editor_.get());
-    pages_->install();
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    QVERIFY(binding_.isBuilt());
-
-    form_->LinkBtnClick();
-    QTRY_VERIFY_WITH_TIMEOUT(form_->controller().Online(), 30000);
+    program_->link.LinkBtnClick();
+    QTRY_VERIFY_WITH_TIMEOUT(program_->link.controller().Online(), 30000);
     QCOMPARE(messages_, QStringList());
   }
   void cleanupTestCase() {
-    editor_.reset();
-    form_.reset();
-    pages_.reset();
-    window_.reset();
+    program_.reset();
     if (host_) host_->stop();
   }
 
@@ -136,7 +116,7 @@ class TestEditingEndToEnd : public QObject {
 
   void microphoneBEditsLandInBlock3() {
     pressTab("FormMICBTabBtn");
-    QCOMPARE(pages_->selection().CurrentMicBlock, 3);
+    QCOMPARE(program_->pages.selection().CurrentMicBlock, 3);
     type("MicGainEdit1", QStringLiteral("3"));  // (3 + 24) x 5
     QTRY_COMPARE_WITH_TIMEOUT(word(3, 17), 135, 5000);
     QCOMPARE(word(2, 17), InitialWord(2, 17));
@@ -145,7 +125,7 @@ class TestEditingEndToEnd : public QObject {
   void echoBEditsLandInBlock24() {
     pressTab("FormEFFTabBtn");
     pressTab("EchoBToolButton");
-    QCOMPARE(pages_->selection().CurrentEffectBlock, 24);
+    QCOMPARE(program_->pages.selection().CurrentEffectBlock, 24);
     find<QSlider>("EchoTimeBar")->setValue(77);
     QTRY_COMPARE_WITH_TIMEOUT(word(24, 5), 77, 5000);
     QCOMPARE(word(4, 5), InitialWord(4, 5));
@@ -153,20 +133,20 @@ class TestEditingEndToEnd : public QObject {
 
   void surroundRightInDiscoModeLandsInBlock16() {
     // Disco mode as its button stores it, and the right surround channel chosen.
-    form_->pipeline().SetParameter(MakeAddress(0, 161), kModeDisco);
-    pages_->selection().OutputMode = kModeDisco;
-    pages_->state().SurroundLink = kLinkRight;
+    program_->link.pipeline().SetParameter(MakeAddress(0, 161), kModeDisco);
+    program_->pages.selection().OutputMode = kModeDisco;
+    program_->pages.state().SurroundLink = kLinkRight;
     pressTab("FormSURTabBtn");
-    QCOMPARE(pages_->selection().CurrentOutputBlock, 16);
+    QCOMPARE(program_->pages.selection().CurrentOutputBlock, 16);
     find<QSlider>("MainMusLevelBar")->setValue(55);
     QTRY_COMPARE_WITH_TIMEOUT(word(16, 0), 55, 5000);
     for (int block : {6, 7, 12, 13, 15}) QCOMPARE(word(block, 0), InitialWord(block, 0));
   }
 
   void musicRightBankLandsInTheSecondEqBank() {
-    pages_->selection().MusicLink = kLinkRight;
+    program_->pages.selection().MusicLink = kLinkRight;
     pressTab("FormMusTabBtn");
-    QCOMPARE(pages_->selection().MusicLink, kLinkRight);
+    QCOMPARE(program_->pages.selection().MusicLink, kLinkRight);
     type("MusGainEdit1", QStringLiteral("2"));  // band 1 gain, index 12, in the right bank 87
     QTRY_COMPARE_WITH_TIMEOUT(word(0, 87), 130, 5000);
     QCOMPARE(word(0, 12), InitialWord(0, 12));

@@ -21,6 +21,7 @@
 #include "ui/ControlBinding.h"
 #include "ui/ControlData.h"
 #include "ui/MainWindow.h"
+#include "ui/Program.h"
 #include "ui/Style.h"
 #include "ui/editing/EditController.h"
 #include "ui/navigation/PageController.h"
@@ -32,31 +33,17 @@ using sonexa::device::SimulatorSettings;
 
 namespace {
 
-// The program as it starts: main window, page controller, link form and status dialog, editing handlers,
-// with the link's search running on the simulated processor's line only.
-struct Program {
-  explicit Program(SimulatorHost& host)
-      : pages(window, image, binding),
-        link(image, pages.selection(), stores),
-        editor(binding, image, pages.selection(), link.pipeline()) {
-    link.attachMainWindow(&window);
-    link.setStatusDialog(&dialog);
-    link.setLanguageSource([this] { return window.LanguageFlag() == 1; });
+// The program as it starts (the same object the program's entry point builds), with the link's search
+// running on the simulated processor's line only.
+struct Rig : ui::Program {
+  explicit Rig(SimulatorHost& host) {
     link.setMessageSink([this](const QString& text, const QString&) { messages << text; });
     link.port().setListSystemPorts(false);
-    link.port().setExtraPorts({host.slavePath()});
+    setExtraPorts({host.slavePath()});
     // The link counts ticks, not milliseconds: shorter intervals keep every count and ratio.
     link.timer1()->setInterval(200);
     link.timer2()->setInterval(25);
     link.holdTimer()->setInterval(10);
-
-    pages.hooks.suppressSend = [this] { return link.pipeline().SuppressSend(); };
-    pages.hooks.setSuppressSend = [this](bool s) { link.pipeline().SetSuppressSend(s); };
-    pages.setEditController(&editor);
-    pages.install();
-    link.controller().hooks.transferComplete = [this] { pages.TransferComplete(); };
-    window.linkStart = [this] { link.LinkBtnClick(); };
-    window.firstSyncState = [this] { return link.controller().FirstSyncState(); };
   }
 
   bool online() const { return const_cast<link::LinkForm&>(link).controller().Online(); }
@@ -78,14 +65,6 @@ struct Program {
     QVERIFY(window.grab().save(folder + QLatin1Char('/') + name));
   }
 
-  ParameterImage image;
-  DeviceStores stores;
-  ControlBinding binding;
-  MainWindow window;
-  PageController pages;
-  link::StatusDialog dialog;
-  link::LinkForm link;
-  EditController editor;
   QStringList messages;
 };
 
@@ -135,7 +114,7 @@ class PagesEndToEnd : public QObject {
     SimulatorHost host(settings);
     QVERIFY2(host.start(), qPrintable(host.errorString()));
     FillProcessor(host.processor());
-    Program p(host);
+    Rig p(host);
     p.window.show();
     QTRY_VERIFY_WITH_TIMEOUT(p.online() || !p.messages.isEmpty(), 30000);
     QVERIFY2(p.online(), qPrintable(p.messages.join(QLatin1Char('|'))));
@@ -195,7 +174,7 @@ class PagesEndToEnd : public QObject {
     SimulatorHost host;
     QVERIFY2(host.start(), qPrintable(host.errorString()));
     FillProcessor(host.processor());
-    Program p(host);
+    Rig p(host);
     p.window.show();
     QTRY_VERIFY_WITH_TIMEOUT(p.online(), 30000);
 
