@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "ReceiveSide.h"
 #include "link/FrameAssembler.h"
 
 using namespace sonexa;
@@ -27,22 +28,7 @@ int NonZero(const ParameterImage::Rows& rows) {
 }
 
 // The receive side as the link form wires it up.
-struct Receiver {
-  ParameterImage image;
-  DeviceStores stores;
-  LinkSignals link;
-  DiagnosticLines log;
-  LastDeviceIdentity identity;
-  int nameCounter = 0;
-  FrameDispatcher dispatcher{image, stores};
-  FrameAssembler assembler{link, dispatcher};
-
-  Receiver() {
-    dispatcher.setNameCounter(&nameCounter);
-    dispatcher.setDiagnosticLog(&log);
-    dispatcher.setDeviceIdentitySink(&identity);
-    assembler.setDiagnosticLog(&log);
-  }
+struct Receiver : linktest::ReceiveSide<DiagnosticLines, LastDeviceIdentity> {
   void feed(const Bytes& bytes, int64_t ms = 0) { assembler.OnBytesReceived(bytes, ms); }
   void feedHex(const QByteArray& hex, int64_t ms = 0) { feed(FromHex(hex), ms); }
   QStringList lines() const {

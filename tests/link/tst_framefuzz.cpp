@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <random>
 
+#include "ReceiveSide.h"
 #include "link/FrameAssembler.h"
 
 using namespace sonexa;
@@ -28,23 +29,7 @@ class CountingIdentity : public DeviceIdentitySink {
   long malformed = 0;
 };
 
-struct Receiver {
-  ParameterImage image;
-  DeviceStores stores;
-  LinkSignals link;
-  CountingLog log;
-  CountingIdentity identity;
-  int nameCounter = 0;
-  FrameDispatcher dispatcher{image, stores};
-  FrameAssembler assembler{link, dispatcher};
-
-  Receiver() {
-    dispatcher.setNameCounter(&nameCounter);
-    dispatcher.setDiagnosticLog(&log);
-    dispatcher.setDeviceIdentitySink(&identity);
-    assembler.setDiagnosticLog(&log);
-  }
-};
+using Receiver = linktest::ReceiveSide<CountingLog, CountingIdentity>;
 
 using Rng = std::mt19937;
 

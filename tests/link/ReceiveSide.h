@@ -1,0 +1,35 @@
+#pragma once
+
+#include "link/DeviceStores.h"
+#include "link/DiagnosticLog.h"
+#include "link/FrameAssembler.h"
+#include "link/FrameDispatcher.h"
+#include "link/LinkSignals.h"
+#include "model/ParameterImage.h"
+
+namespace sonexa::linktest {
+
+// The receive side as the link form wires it up: image and stores, signals, dispatcher and assembler,
+// with the diagnostic log and the device-identity sink of the test's choosing.
+template <typename Log, typename Identity>
+struct ReceiveSide {
+  ParameterImage image;
+  DeviceStores stores;
+  LinkSignals link;
+  Log log;
+  Identity identity;
+  int nameCounter = 0;
+  FrameDispatcher dispatcher{image, stores};
+  FrameAssembler assembler{link, dispatcher};
+
+  ReceiveSide() {
+    dispatcher.setNameCounter(&nameCounter);
+    dispatcher.setDiagnosticLog(&log);
+    dispatcher.setDeviceIdentitySink(&identity);
+    assembler.setDiagnosticLog(&log);
+  }
+  ReceiveSide(const ReceiveSide&) = delete;
+  ReceiveSide& operator=(const ReceiveSide&) = delete;
+};
+
+}  // namespace sonexa::linktest
