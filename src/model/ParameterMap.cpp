@@ -18,14 +18,14 @@ constexpr int kGainBarMaximum = 180;
 
 struct MapData {
   std::vector<SlotBinding> bindings;
-  std::vector<ControlSpec> specs;
+  std::vector<ControlInfo> infos;
   std::map<std::string, size_t, std::less<>> byName;
   std::vector<EqStripLayout> strips;
 
-  void Spec(ControlSpec spec) {
-    if (byName.count(spec.name)) return;
-    byName.emplace(spec.name, specs.size());
-    specs.push_back(std::move(spec));
+  void Describe(ControlInfo info) {
+    if (byName.count(info.name)) return;
+    byName.emplace(info.name, infos.size());
+    infos.push_back(std::move(info));
   }
   void Bind(int block, int index, BindingTable table, int extra, const std::string& control) {
     bindings.push_back(SlotBinding{MakeAddress(block, index), table, extra, control});
@@ -33,11 +33,11 @@ struct MapData {
 
   // A reserved slot without a visible control.
   void Placeholder(int block, int index) {
-    ControlSpec spec;
-    spec.name = kPlaceholderEdit;
-    spec.type = ControlType::Edit;
-    spec.hint = "0";
-    Spec(spec);
+    ControlInfo info;
+    info.name = kPlaceholderEdit;
+    info.type = ControlType::Edit;
+    info.hint = "0";
+    Describe(info);
     Bind(block, index, BindingTable::Primary, 0, kPlaceholderEdit);
     Bind(block, index, BindingTable::Secondary, 0, kPlaceholderEdit);
   }
@@ -45,15 +45,15 @@ struct MapData {
   // A track bar with its value pane; the pane's Hint is its ValueKind ("0" on the volume panes).
   void Bar(int block, int index, const std::string& bar, int minimum, int maximum, int kind,
            ControlOwner owner = ControlOwner::Page, const std::string& barHint = {}) {
-    ControlSpec spec;
-    spec.name = bar;
-    spec.type = ControlType::TrackBar;
-    spec.hint = barHint;
-    spec.minimum = minimum;
-    spec.maximum = maximum;
-    spec.owner = owner;
-    Spec(spec);
-    ControlSpec pane;
+    ControlInfo info;
+    info.name = bar;
+    info.type = ControlType::TrackBar;
+    info.hint = barHint;
+    info.minimum = minimum;
+    info.maximum = maximum;
+    info.owner = owner;
+    Describe(info);
+    ControlInfo pane;
     pane.name = PaneNameFor(bar);
     pane.type = ControlType::ValuePane;
     pane.hint = std::to_string(kind);
@@ -61,40 +61,40 @@ struct MapData {
     pane.minimum = minimum;
     pane.maximum = maximum;
     pane.owner = owner;
-    Spec(pane);
-    Bind(block, index, BindingTable::Primary, 0, spec.name);
+    Describe(pane);
+    Bind(block, index, BindingTable::Primary, 0, info.name);
     Bind(block, index, BindingTable::Secondary, 0, pane.name);
   }
 
   // A numeric edit; kind 5 edits (music input gains) carry spin buttons in the extra table.
   void Edit(int block, int index, const std::string& name, int kind, const std::string& spin = {}) {
-    ControlSpec spec;
-    spec.name = name;
-    spec.type = ControlType::Edit;
-    spec.hint = std::to_string(kind);
-    spec.valueKind = kind;
-    Spec(spec);
+    ControlInfo info;
+    info.name = name;
+    info.type = ControlType::Edit;
+    info.hint = std::to_string(kind);
+    info.valueKind = kind;
+    Describe(info);
     Bind(block, index, BindingTable::Primary, 0, name);
     if (!spin.empty()) SpinAt(block, index, spin);
   }
 
   void SpinAt(int block, int index, const std::string& spin) {
-    ControlSpec spec;
-    spec.name = spin;
-    spec.type = ControlType::SpinButtons;
-    Spec(spec);
+    ControlInfo info;
+    info.name = spin;
+    info.type = ControlType::SpinButtons;
+    Describe(info);
     Bind(block, index, BindingTable::Extra, 0, spin);
   }
 
   void Combo(int block, int index, const std::string& name, ItemList items, const std::string& hint = {},
              ControlOwner owner = ControlOwner::Page) {
-    ControlSpec spec;
-    spec.name = name;
-    spec.type = ControlType::ComboBox;
-    spec.hint = hint;
-    spec.items = items;
-    spec.owner = owner;
-    Spec(spec);
+    ControlInfo info;
+    info.name = name;
+    info.type = ControlType::ComboBox;
+    info.hint = hint;
+    info.items = items;
+    info.owner = owner;
+    Describe(info);
     Bind(block, index, BindingTable::Primary, 0, name);
   }
 
@@ -109,12 +109,12 @@ struct MapData {
 
   // A two-state bitmap button (phase, mute, EQ pass); it starts released, Hint "0".
   void Toggle(int block, int index, const std::string& name, ControlOwner owner = ControlOwner::Page) {
-    ControlSpec spec;
-    spec.name = name;
-    spec.type = ControlType::BitmapButton;
-    spec.hint = "0";
-    spec.owner = owner;
-    Spec(spec);
+    ControlInfo info;
+    info.name = name;
+    info.type = ControlType::BitmapButton;
+    info.hint = "0";
+    info.owner = owner;
+    Describe(info);
     Bind(block, index, BindingTable::Primary, 0, name);
   }
 
@@ -125,35 +125,35 @@ struct MapData {
       const auto at = [&](int field) { return EqBandAddress(base, band, field); };
       const auto name = [&](const std::string& pattern) { return BandControlName(pattern, band); };
 
-      ControlSpec typeBox;
+      ControlInfo typeBox;
       typeBox.name = name(strip.typeBox);
       typeBox.type = ControlType::ComboBox;
       typeBox.hint = std::to_string(kKindBandType);
       typeBox.valueKind = kKindBandType;
       typeBox.items = ItemList::BandType;
-      Spec(typeBox);
+      Describe(typeBox);
       Bind(strip.block, at(kEqType), BindingTable::Primary, 0, typeBox.name);
       const std::string labels[4] = {strip.bypassLabel, strip.peakLabel, strip.lowShelfLabel,
                                      strip.highShelfLabel};
       for (int k = 0; k < 4; ++k) {
-        ControlSpec label;
+        ControlInfo label;
         label.name = name(labels[k]);
         label.type = ControlType::Label;
         label.hint = std::to_string(k);
-        Spec(label);
+        Describe(label);
         Bind(strip.block, at(kEqType), BindingTable::Extra, k, label.name);
       }
 
       Edit(strip.block, at(kEqFrequency), name(strip.frequencyEdit), kKindEqFrequency);
 
       Edit(strip.block, at(kEqGain), name(strip.gainEdit), kKindEqGain);
-      ControlSpec gainBar;
+      ControlInfo gainBar;
       gainBar.name = name(strip.gainBar);
       gainBar.type = ControlType::TrackBar;
       gainBar.minimum = strip.gainMinimum;
       gainBar.maximum = kGainBarMaximum;
       gainBar.vertical = true;
-      Spec(gainBar);
+      Describe(gainBar);
       Bind(strip.block, at(kEqGain), BindingTable::Extra, 0, gainBar.name);
 
       // One Q edit serves both Q slots of the band.
@@ -161,19 +161,19 @@ struct MapData {
       Edit(strip.block, at(kEqShelfQ), name(strip.qEdit), kKindEqQ);
       SpinAt(strip.block, at(strip.spinOnShelf ? kEqShelfQ : kEqPeakQ), name(strip.qSpin));
 
-      ControlSpec number;
+      ControlInfo number;
       number.name = name(strip.numberLabel);
       number.type = ControlType::Label;
       number.hint = std::to_string(band + 1);
-      Spec(number);
+      Describe(number);
     }
     if (!strip.scrollBar.empty()) {
-      ControlSpec bar;
+      ControlInfo bar;
       bar.name = strip.scrollBar;
       bar.type = ControlType::ScrollBar;
       bar.minimum = 0;
       bar.maximum = strip.bandCount - strip.visibleBands;
-      Spec(bar);
+      Describe(bar);
     }
   }
 
@@ -197,10 +197,10 @@ struct MapData {
       Combo(1, first, "DEQTypeBox" + n, ItemList::DynamicTrigger);
       const std::string triggers[3] = {"DEQTYpeOffBtn" + n, "DEQTYpeBelowBtn" + n, "DEQTYpeAboveBtn" + n};
       for (int k = 0; k < 3; ++k) {
-        ControlSpec button;
+        ControlInfo button;
         button.name = triggers[k];
         button.type = ControlType::PushButton;
-        Spec(button);
+        Describe(button);
         Bind(1, first, BindingTable::Extra, k, button.name);
       }
       Bar(1, first + 6, "DEQRmsLevelBar" + n, 0, 60, 20);
@@ -421,14 +421,14 @@ const std::vector<SlotBinding>& ParameterMapBindings() {
   return Data().bindings;
 }
 
-const std::vector<ControlSpec>& ControlSpecs() {
-  return Data().specs;
+const std::vector<ControlInfo>& ControlInfos() {
+  return Data().infos;
 }
 
-const ControlSpec* FindControlSpec(std::string_view name) {
+const ControlInfo* FindControlInfo(std::string_view name) {
   const auto& data = Data();
   const auto it = data.byName.find(name);
-  return it == data.byName.end() ? nullptr : &data.specs[it->second];
+  return it == data.byName.end() ? nullptr : &data.infos[it->second];
 }
 
 const std::vector<EqStripLayout>& EqStrips() {

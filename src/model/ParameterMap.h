@@ -43,7 +43,7 @@ const std::vector<std::string>& ItemTexts(ItemList list);
 enum class ControlOwner : int { Page, Window };
 
 // One control named by the map, with what it needs at creation.
-struct ControlSpec {
+struct ControlInfo {
   std::string name;
   ControlType type = ControlType::Edit;
   std::string hint;   // Hint at creation: a ValueKind, a role or a state; empty for none
@@ -77,9 +77,9 @@ const std::vector<SlotBinding>& ParameterMapBindings();
 
 // Every control the map binds or the band strips hold (labels, spin buttons, scroll bars included), each
 // once.
-const std::vector<ControlSpec>& ControlSpecs();
+const std::vector<ControlInfo>& ControlInfos();
 // The description of a named control, or nullptr.
-const ControlSpec* FindControlSpec(std::string_view name);
+const ControlInfo* FindControlInfo(std::string_view name);
 
 // A band strip: the EQ bands of one page, one panel per band, all named by one pattern with the band
 // number (from 1) appended.

@@ -32,7 +32,7 @@ void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
   slots_ = {};
   for (auto& list : lists_) list.clear();
   for (auto& labels : bandNumberLabels_) labels.clear();
-  specs_.clear();
+  infos_.clear();
   bound_.clear();
   missing_.clear();
   placeholder_ = nullptr;
@@ -48,7 +48,7 @@ void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
     if (name.isEmpty()) continue;
     if (!byName.contains(name)) {
       byName.insert(name, w);
-    } else if (FindControlSpec(name.toStdString()) && !duplicates.contains(name)) {
+    } else if (FindControlInfo(name.toStdString()) && !duplicates.contains(name)) {
       duplicates.append(name);
     }
   }
@@ -75,11 +75,11 @@ void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
         slot.extra[static_cast<size_t>(binding.extra)] = control;
         break;
     }
-    if (!specs_.contains(control)) {
-      const ControlSpec* spec = FindControlSpec(binding.control);
-      specs_.insert(control, spec);
+    if (!infos_.contains(control)) {
+      const ControlInfo* info = FindControlInfo(binding.control);
+      infos_.insert(control, info);
       bound_.append(control);
-      if (spec && spec->valueKind != 0) control->setProperty(kValueKindProperty, spec->valueKind);
+      if (info && info->valueKind != 0) control->setProperty(kValueKindProperty, info->valueKind);
     }
   }
 
@@ -182,13 +182,13 @@ const QList<QLabel*>& ControlBinding::bandNumberLabels(int blockClass) const {
   return bandNumberLabels_[static_cast<size_t>(blockClass)];
 }
 
-const ControlSpec* ControlBinding::specOf(const QObject* control) const {
-  return specs_.value(control, nullptr);
+const ControlInfo* ControlBinding::infoOf(const QObject* control) const {
+  return infos_.value(control, nullptr);
 }
 
 int ControlBinding::valueKind(const QObject* control) const {
-  const ControlSpec* spec = specOf(control);
-  return spec ? spec->valueKind : 0;
+  const ControlInfo* info = infoOf(control);
+  return info ? info->valueKind : 0;
 }
 
 }  // namespace sonexa::ui

@@ -63,7 +63,7 @@ class ControlBinding {
   const QList<QWidget*>& boundControls() const { return bound_; }
 
   // The map's description of a bound control (its type, ValueKind, range), or nullptr.
-  const ControlSpec* specOf(const QObject* control) const;
+  const ControlInfo* infoOf(const QObject* control) const;
   // The ValueKind of an edit, pane or band-type box; 0 for any other control.
   int valueKind(const QObject* control) const;
 
@@ -89,7 +89,7 @@ class ControlBinding {
   std::array<std::array<Slot, kSlots>, kBlocks> slots_{};
   std::array<QList<QAbstractButton*>, 7> lists_;
   std::array<QList<QLabel*>, 9> bandNumberLabels_;
-  QHash<const QObject*, const ControlSpec*> specs_;
+  QHash<const QObject*, const ControlInfo*> infos_;
   QList<QWidget*> bound_;
   QLineEdit* placeholder_ = nullptr;
   QLineEdit* initialCurrentEdit_ = nullptr;

@@ -69,29 +69,29 @@ struct TabPage {
 constexpr TabPage kTabPages[10] = {{0, 0}, {1, 8}, {2, 1}, {2, 1}, {4, 2},
                                    {6, 3}, {6, 3}, {6, 3}, {6, 3}, {25, 4}};
 
-struct TabSpec {
+struct TabInfo {
   const char* name;
   const char* chinese;
   const char* english;
 };
-constexpr TabSpec kPageTabs[10] = {
+constexpr TabInfo kPageTabs[10] = {
     {"FormMusTabBtn", "音乐", "Music"},    {"FormDYNBtn", "动态均衡", "Dynamic EQ"},
     {"FormMICATabBtn", "麦克A", "MIC A"},  {"FormMICBTabBtn", "麦克B", "MIC B"},
     {"FormEFFTabBtn", "效果", "Effect"},   {"FormMAINTabBtn", "主输出", "Main"},
     {"FormSURTabBtn", "环绕", "Surround"}, {"FormCENTabBtn", "中置", "Center"},
     {"FormSUBTabBtn", "超低音", "SUB"},    {"FormHintTabBtn", "隐藏", "Hint"},
 };
-constexpr TabSpec kEffectTabs[3] = {{"EchoAToolButton", "回声A", "Echo A"},
+constexpr TabInfo kEffectTabs[3] = {{"EchoAToolButton", "回声A", "Echo A"},
                                     {"EchoBToolButton", "回声B", "Echo B"},
                                     {"RvbToolButton", "混响", "Reverb"}};
-constexpr TabSpec kHiddenTabs[3] = {
+constexpr TabInfo kHiddenTabs[3] = {
     {"HintMusBtn", "音乐", "Music"}, {"HintMicABtn", "话筒A", "MIC A"}, {"HintMicBBtn", "话筒B", "MIC B"}};
 
-struct SheetSpec {
+struct SheetInfo {
   const char* name;
   const char* caption;
 };
-constexpr SheetSpec kSheets[9] = {
+constexpr SheetInfo kSheets[9] = {
     {"AdvTabSheet1_mus", "音乐"},  {"AdvTabSheet2_mic", "麦克风"},  {"AdvTabSheet3_Eff", "效果"},
     {"AdvTabSheet4_Main", "输出"}, {"AdvTabSheet5_Center", "中置"}, {"AdvTabSheet6_Sub", "超低音"},
     {"AdvTabSheet7_sur", "环绕"},  {"AdvTabSheet8_Sys", "系统"},    {"AdvTabSheet9_DEQ", "动态均衡"},
@@ -99,11 +99,11 @@ constexpr SheetSpec kSheets[9] = {
 
 constexpr int kSubTabColumn = 72;
 
-QToolButton* makeTab(QWidget* parent, const TabSpec& spec, int tag, const char* kind) {
+QToolButton* makeTab(QWidget* parent, const TabInfo& info, int tag, const char* kind) {
   auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(spec.name));
-  b->setText(QString::fromUtf8(spec.chinese));
-  setHint(b, QString::fromUtf8(spec.english));
+  b->setObjectName(QString::fromLatin1(info.name));
+  b->setText(QString::fromUtf8(info.chinese));
+  setHint(b, QString::fromUtf8(info.english));
   setTag(b, tag);
   b->setProperty("tab", QString::fromLatin1(kind));
   b->setProperty("selected", false);
@@ -332,10 +332,10 @@ void MainWindow::buildPageBar(QWidget* bar) {
 }
 
 void MainWindow::buildPageSheets() {
-  for (const SheetSpec& spec : kSheets) {
+  for (const SheetInfo& info : kSheets) {
     auto* sheet = new QWidget;
-    sheet->setObjectName(QString::fromLatin1(spec.name));
-    formPageItem_->addTab(sheet, QString::fromUtf8(spec.caption));
+    sheet->setObjectName(QString::fromLatin1(info.name));
+    formPageItem_->addTab(sheet, QString::fromUtf8(info.caption));
   }
 
   // Effect sheet: the three effect tabs in a column at the left, the echo and reverb sheets beside.
@@ -360,10 +360,10 @@ void MainWindow::buildPageSheets() {
   effPageControl_->addTab(reverb, QStringLiteral("混响"));
   effectLayout->addWidget(effPageControl_, 1);
 
-  auto addSubTabs = [this](QWidget* column, const TabSpec* specs, QList<QToolButton*>& tabs,
+  auto addSubTabs = [this](QWidget* column, const TabInfo* infos, QList<QToolButton*>& tabs,
                            bool effectTabs) {
     for (int i = 0; i < 3; ++i) {
-      QToolButton* tab = makeTab(column, specs[i], i, "sub");
+      QToolButton* tab = makeTab(column, infos[i], i, "sub");
       tab->setGeometry(6, 10 + i * 32, kSubTabColumn - 12, 26);
       tabs.append(tab);
       connect(tab, &QToolButton::pressed, this, [this, tab] { FormMusTabBtnMouseDown(tab); });

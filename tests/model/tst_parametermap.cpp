@@ -133,7 +133,7 @@ class TestParameterMap : public QObject {
     std::set<std::tuple<int, int, int>> seen;
     for (const auto& binding : ParameterMapBindings()) {
       const QString where = QString::fromStdString(binding.control);
-      QVERIFY2(FindControlSpec(binding.control) != nullptr, qPrintable(where));
+      QVERIFY2(FindControlInfo(binding.control) != nullptr, qPrintable(where));
       const int block = AddressBlock(binding.address);
       const int index = AddressIndex(binding.address);
       QVERIFY2(ParameterImage::Contains(block, index), qPrintable(where));
@@ -211,10 +211,10 @@ class TestParameterMap : public QObject {
   void controlsFitTheirKinds() {
     for (const auto& binding : ParameterMapBindings()) {
       if (binding.table != BindingTable::Secondary || binding.control == kPlaceholderEdit) continue;
-      const ControlSpec* pane = FindControlSpec(binding.control);
+      const ControlInfo* pane = FindControlInfo(binding.control);
       const SlotBinding* primary = FindBinding(binding.address, BindingTable::Primary);
       QVERIFY(pane && primary);
-      const ControlSpec* bar = FindControlSpec(primary->control);
+      const ControlInfo* bar = FindControlInfo(primary->control);
       QCOMPARE(int(bar->type), int(ControlType::TrackBar));
       QCOMPARE(int(pane->type), int(ControlType::ValuePane));
       if (pane->valueKind == 0) {
@@ -226,9 +226,9 @@ class TestParameterMap : public QObject {
       QVERIFY2(bar->maximum <= kindRange(pane->valueKind).maximum, bar->name.c_str());
       QVERIFY(bar->minimum >= 0 && bar->minimum < bar->maximum);
     }
-    for (const auto& spec : ControlSpecs()) {
-      if (spec.type == ControlType::Edit && spec.name != kPlaceholderEdit) {
-        QVERIFY2(isEditKind(spec.valueKind), spec.name.c_str());
+    for (const auto& info : ControlInfos()) {
+      if (info.type == ControlType::Edit && info.name != kPlaceholderEdit) {
+        QVERIFY2(isEditKind(info.valueKind), info.name.c_str());
       }
     }
     QCOMPARE(ItemTexts(ItemList::Crossover).size(), size_t(13));
@@ -236,11 +236,11 @@ class TestParameterMap : public QObject {
     QCOMPARE(ItemTexts(ItemList::Crossover)[1], std::string("6dB 1st "));
     QCOMPARE(ItemTexts(ItemList::Crossover)[2], std::string("12dB Besse"));
     QCOMPARE(ItemTexts(ItemList::BandType), (std::vector<std::string>{"BYPSS", "PEQ", "LSEQ", "HSEQ"}));
-    QCOMPARE(FindControlSpec("MicHPTypeBox")->hint, std::string("20"));
-    QCOMPARE(FindControlSpec("MainLPTypeBox")->hint, std::string("21"));
-    QCOMPARE(FindControlSpec("DEQGainBar1")->minimum, 60);
-    QCOMPARE(FindControlSpec("MusEQGainBar9")->minimum, 0);
-    QCOMPARE(FindControlSpec("MusEQGainBar9")->maximum, 180);
+    QCOMPARE(FindControlInfo("MicHPTypeBox")->hint, std::string("20"));
+    QCOMPARE(FindControlInfo("MainLPTypeBox")->hint, std::string("21"));
+    QCOMPARE(FindControlInfo("DEQGainBar1")->minimum, 60);
+    QCOMPARE(FindControlInfo("MusEQGainBar9")->minimum, 0);
+    QCOMPARE(FindControlInfo("MusEQGainBar9")->maximum, 180);
   }
 
   void bandNumberLabelsFollowTheBlockClass_data() {
@@ -262,7 +262,7 @@ class TestParameterMap : public QObject {
     const auto& labels = BandNumberLabels(blockClass);
     QCOMPARE(int(labels.size()), EqBandCountTable[block]);
     QCOMPARE(QString::fromStdString(labels.back()), last);
-    for (const auto& name : labels) QVERIFY(FindControlSpec(name) != nullptr);
+    for (const auto& name : labels) QVERIFY(FindControlInfo(name) != nullptr);
   }
   void unusedBlockClassesHaveNoLabels() {
     QVERIFY(BandNumberLabels(6).empty());

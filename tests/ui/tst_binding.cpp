@@ -227,8 +227,8 @@ class TestBinding : public QObject {
     QCOMPARE(frequency->property(kValueKindProperty).toInt(), 2);
     QCOMPARE(binding_.valueKind(find("EchoPreDelayPane")), 26);
     QCOMPARE(binding_.valueKind(find("EchoPreDelayBar")), 0);
-    QCOMPARE(binding_.specOf(find("EchoPreDelayBar"))->maximum, 250);
-    QVERIFY(!binding_.specOf(find("FormMusTabBtn")));
+    QCOMPARE(binding_.infoOf(find("EchoPreDelayBar"))->maximum, 250);
+    QVERIFY(!binding_.infoOf(find("FormMusTabBtn")));
     QCOMPARE(binding_.initialCurrentEdit(), find("MusFreEdit1"));
     const QList<QWidget*>& bound = binding_.boundControls();
     QCOMPARE(QSet<QWidget*>(bound.begin(), bound.end()).size(), bound.size());

@@ -84,8 +84,8 @@ class TestPages : public QObject {
   void everyMappedControlExists_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<ControlType>("type");
-    for (const ControlSpec& spec : ControlSpecs()) {
-      QTest::newRow(spec.name.c_str()) << QString::fromStdString(spec.name) << spec.type;
+    for (const ControlInfo& info : ControlInfos()) {
+      QTest::newRow(info.name.c_str()) << QString::fromStdString(info.name) << info.type;
     }
   }
   void everyMappedControlExists() {
@@ -364,19 +364,19 @@ class TestPages : public QObject {
 
   // Every text a value pane or edit can show fits inside it, and every caption fits in both languages.
   void textsFitTheirControls() {
-    for (const ControlSpec& spec : ControlSpecs()) {
-      if (spec.owner != ControlOwner::Page || spec.valueKind == 0) continue;
-      if (spec.type != ControlType::ValuePane && spec.type != ControlType::Edit) continue;
-      if (spec.valueKind == 1) continue;
-      QWidget* control = find(QString::fromStdString(spec.name));
+    for (const ControlInfo& info : ControlInfos()) {
+      if (info.owner != ControlOwner::Page || info.valueKind == 0) continue;
+      if (info.type != ControlType::ValuePane && info.type != ControlType::Edit) continue;
+      if (info.valueKind == 1) continue;
+      QWidget* control = find(QString::fromStdString(info.name));
       QVERIFY(control);
       control->ensurePolished();
       const QFontMetrics metrics(control->font());
-      const ValueRange range = kindRange(spec.valueKind);
+      const ValueRange range = kindRange(info.valueKind);
       int widest = 0;
       QString widestText;
       for (int raw = range.minimum; raw <= range.maximum; ++raw) {
-        const QString text = QString::fromStdString(RawToText(spec.valueKind, raw));
+        const QString text = QString::fromStdString(RawToText(info.valueKind, raw));
         if (metrics.horizontalAdvance(text) > widest) {
           widest = metrics.horizontalAdvance(text);
           widestText = text;

@@ -122,13 +122,13 @@ void EditController::connectControl(QWidget* control) {
     return;
   }
   if (auto* box = qobject_cast<QComboBox*>(control)) {
-    const ControlSpec* spec = binding_.specOf(box);
-    if (!spec) return;
+    const ControlInfo* info = binding_.infoOf(box);
+    if (!info) return;
     // `activated` is the user's choice only: a refresh selects items without running the handler and
     // runs it itself where a highlight must follow.
-    if (spec->items == ItemList::BandType || spec->items == ItemList::DynamicTrigger) {
+    if (info->items == ItemList::BandType || info->items == ItemList::DynamicTrigger) {
       connect(box, &QComboBox::activated, this, [this, box] { MusModeBox1Change(box); });
-    } else if (spec->items == ItemList::Crossover) {
+    } else if (info->items == ItemList::Crossover) {
       connect(box, &QComboBox::activated, this, [this, box] { MainHPTypeBoxChange(box); });
     }
     return;

@@ -50,7 +50,7 @@ QWidget* buildBandPanel(const EqStripLayout& strip, int band, QWidget* parent, i
   auto* gain = qobject_cast<QLineEdit*>(Make(strip.gainEdit, band, panel));
   gain->setGeometry(1, BandRows::kGain, kInner, BandRows::kRowHeight);
   // Like its bar, the gain starts at the lowest value the page allows.
-  const ControlSpec* gainEdit = FindControlSpec(BandControlName(strip.gainEdit, band));
+  const ControlInfo* gainEdit = FindControlInfo(BandControlName(strip.gainEdit, band));
   gain->setText(QString::fromStdString(RawToText(gainEdit->valueKind, strip.gainMinimum)));
   Make(strip.qEdit, band, panel)->setGeometry(1, BandRows::kQ, kInner - 17, BandRows::kRowHeight);
   Make(strip.qSpin, band, panel)->setGeometry(kInner - 15, BandRows::kQ, 16, BandRows::kRowHeight);

@@ -22,36 +22,36 @@ QString Text(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-QWidget* Create(const ControlSpec& spec, QWidget* parent) {
-  switch (spec.type) {
+QWidget* Create(const ControlInfo& info, QWidget* parent) {
+  switch (info.type) {
     case ControlType::Edit: {
       auto* edit = new QLineEdit(parent);
       edit->setAlignment(Qt::AlignCenter);
       edit->setProperty("role", QStringLiteral("value"));
-      if (spec.valueKind != 0) edit->setText(Text(RawToText(spec.valueKind, 0)));
+      if (info.valueKind != 0) edit->setText(Text(RawToText(info.valueKind, 0)));
       return edit;
     }
     case ControlType::ComboBox: {
       auto* box = new QComboBox(parent);
-      for (const auto& item : ItemTexts(spec.items)) box->addItem(Text(item));
+      for (const auto& item : ItemTexts(info.items)) box->addItem(Text(item));
       box->setProperty(
-          "role", spec.items == ItemList::BandType ? QStringLiteral("bandType") : QStringLiteral("choice"));
+          "role", info.items == ItemList::BandType ? QStringLiteral("bandType") : QStringLiteral("choice"));
       return box;
     }
     case ControlType::TrackBar: {
-      auto* bar = new QSlider(spec.vertical ? Qt::Vertical : Qt::Horizontal, parent);
-      bar->setRange(spec.minimum, spec.maximum);
-      bar->setValue(spec.minimum);
-      bar->setPageStep(spec.vertical ? 5 : std::max(1, (spec.maximum - spec.minimum) / 10));
-      bar->setProperty("role", spec.vertical ? QStringLiteral("gainBar") : QStringLiteral("level"));
+      auto* bar = new QSlider(info.vertical ? Qt::Vertical : Qt::Horizontal, parent);
+      bar->setRange(info.minimum, info.maximum);
+      bar->setValue(info.minimum);
+      bar->setPageStep(info.vertical ? 5 : std::max(1, (info.maximum - info.minimum) / 10));
+      bar->setProperty("role", info.vertical ? QStringLiteral("gainBar") : QStringLiteral("level"));
       return bar;
     }
     case ControlType::ValuePane: {
       auto* pane = new QLabel(parent);
       pane->setAlignment(Qt::AlignCenter);
       pane->setProperty("role", QStringLiteral("pane"));
-      pane->setText(spec.valueKind != 0 ? Text(RawToText(spec.valueKind, spec.minimum))
-                                        : QString::number(spec.minimum));
+      pane->setText(info.valueKind != 0 ? Text(RawToText(info.valueKind, info.minimum))
+                                        : QString::number(info.minimum));
       return pane;
     }
     case ControlType::SpinButtons: {
@@ -81,7 +81,7 @@ QWidget* Create(const ControlSpec& spec, QWidget* parent) {
     }
     case ControlType::ScrollBar: {
       auto* bar = new QScrollBar(Qt::Horizontal, parent);
-      bar->setRange(spec.minimum, spec.maximum);
+      bar->setRange(info.minimum, info.maximum);
       bar->setPageStep(1);
       bar->setSingleStep(1);
       bar->setProperty("role", QStringLiteral("bandScroll"));
@@ -93,16 +93,16 @@ QWidget* Create(const ControlSpec& spec, QWidget* parent) {
 
 }  // namespace
 
-QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
-  QWidget* control = Create(spec, parent);
-  control->setObjectName(Text(spec.name));
-  if (!spec.hint.empty()) setHint(control, Text(spec.hint));
+QWidget* createControl(const ControlInfo& info, QWidget* parent) {
+  QWidget* control = Create(info, parent);
+  control->setObjectName(Text(info.name));
+  if (!info.hint.empty()) setHint(control, Text(info.hint));
   return control;
 }
 
 QWidget* createControl(const char* name, QWidget* parent) {
-  const ControlSpec* spec = FindControlSpec(name);
-  return spec ? createControl(*spec, parent) : nullptr;
+  const ControlInfo* info = FindControlInfo(name);
+  return info ? createControl(*info, parent) : nullptr;
 }
 
 QLabel* createCaption(QWidget* parent, const QString& name, const QString& chinese, const QString& english) {

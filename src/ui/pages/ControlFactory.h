@@ -15,7 +15,7 @@ namespace sonexa::ui {
 // SpinButtons, label ClickLabel, buttons QToolButton, scroll bar QScrollBar), its objectName the map's name,
 // its Hint, range and items the map's description. Value panes and edits start with the text of raw 0
 // (the image is empty until the first download). Every control carries a "role" property for styling.
-QWidget* createControl(const sonexa::ControlSpec& spec, QWidget* parent);
+QWidget* createControl(const sonexa::ControlInfo& info, QWidget* parent);
 // The same, looked up by name; nullptr for a name the map does not describe.
 QWidget* createControl(const char* name, QWidget* parent);
 
