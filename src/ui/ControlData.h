@@ -15,11 +15,21 @@ namespace sonexa::ui {
 inline constexpr const char* kTagProperty = "Tag";
 inline constexpr const char* kHintProperty = "Hint";
 
-inline void setTag(QObject* control, int tag) { control->setProperty(kTagProperty, tag); }
-inline int tag(const QObject* control) { return control->property(kTagProperty).toInt(); }
-inline bool hasTag(const QObject* control) { return control->property(kTagProperty).isValid(); }
+inline void setTag(QObject* control, int tag) {
+  control->setProperty(kTagProperty, tag);
+}
+inline int tag(const QObject* control) {
+  return control->property(kTagProperty).toInt();
+}
+inline bool hasTag(const QObject* control) {
+  return control->property(kTagProperty).isValid();
+}
 
-inline void setHint(QObject* control, const QString& hint) { control->setProperty(kHintProperty, hint); }
-inline QString hint(const QObject* control) { return control->property(kHintProperty).toString(); }
+inline void setHint(QObject* control, const QString& hint) {
+  control->setProperty(kHintProperty, hint);
+}
+inline QString hint(const QObject* control) {
+  return control->property(kHintProperty).toString();
+}
 
 }  // namespace sonexa::ui
