@@ -4,7 +4,6 @@
 #include <QtTest>
 
 #include "graph/qt/GraphArea.h"
-#include "ui/ControlData.h"
 
 using namespace sonexa::graph;
 
@@ -161,7 +160,6 @@ class TestGrid : public QObject {
       QVERIFY(point);
       QCOMPARE(point->objectName(), names[i]);
       QCOMPARE(point->parentWidget(), panels.advPanel2);
-      QCOMPARE(sonexa::ui::tag(point), i);
       QCOMPARE(point->size(), QSize(14, 14));
       QVERIFY(point->isHidden());
     }

@@ -7,7 +7,6 @@
 #include <QPainter>
 
 #include "graph/FilterResponse.h"
-#include "ui/ControlData.h"
 
 namespace sonexa::graph {
 
@@ -113,7 +112,6 @@ GraphArea::GraphArea(QWidget* advPanel2) : QObject(advPanel2), panel_(advPanel2)
     const QString name = i < 20 ? QString("EP%1").arg(i + 1) : QString(i == kHpfIndex ? "HPF" : "LPF");
     auto* point = new GraphPoint(caption, panel_);
     point->setObjectName(name);
-    ui::setTag(point, i);
     point->hide();
     points_.append(point);
   }
