@@ -30,8 +30,17 @@ std::size_t CodePointCount(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
 }
 
-std::string SystemError(int error) {
-  return std::strerror(error);
+// A failed load or save with what went wrong.
+template <typename Result>
+Result Failure(decltype(Result::status) status, std::string detail) {
+  Result result;
+  result.status = status;
+  result.detail = std::move(detail);
+  return result;
+}
+
+std::string NotAName(std::string_view name) {
+  return "not a file name: \"" + std::string(name) + "\"";
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -172,42 +181,33 @@ fs::path ParameterFilePath(const fs::path& folder, std::string_view name) {
 }
 
 LoadResult LoadParameterFile(const fs::path& folder, std::string_view name, ParameterImage& image) {
-  LoadResult result;
-  if (ValidateFileName(name) != NameCheck::Ok) {
-    result.status = LoadStatus::InvalidName;
-    result.detail = "not a file name: " + std::string(name);
-    return result;
-  }
+  if (ValidateFileName(name) != NameCheck::Ok)
+    return Failure<LoadResult>(LoadStatus::InvalidName, NotAName(name));
   const fs::path path = ParameterFilePath(folder, name);
   std::string text;
   if (const int error = ReadRegularFile(path, text); error != 0) {
-    result.status = error == ENOENT || error == ENOTDIR ? LoadStatus::NotFound : LoadStatus::Unreadable;
-    result.detail = path.string() + ": " + SystemError(error);
-    return result;
+    return Failure<LoadResult>(
+        error == ENOENT || error == ENOTDIR ? LoadStatus::NotFound : LoadStatus::Unreadable,
+        path.string() + ": " + std::strerror(error));
   }
   ParsedFile parsed = ParseParameterFile(text);
   if (!parsed.ok()) {
-    result.status = parsed.error == FileError::Corrupted ? LoadStatus::Corrupted : LoadStatus::FormatError;
-    result.detail = path.string() + ": " + parsed.diagnostic;
-    return result;
+    return Failure<LoadResult>(
+        parsed.error == FileError::Corrupted ? LoadStatus::Corrupted : LoadStatus::FormatError,
+        path.string() + ": " + parsed.diagnostic);
   }
   ApplyParameterFile(parsed, image);
+  LoadResult result;
   result.entries = std::move(parsed.entries);
   return result;
 }
 
 SaveResult SaveParameterFile(const fs::path& folder, std::string_view name, const ParameterImage& image) {
-  SaveResult result;
-  if (ValidateFileName(name) != NameCheck::Ok) {
-    result.status = SaveStatus::InvalidName;
-    result.reason = "not a file name: " + std::string(name);
-    return result;
-  }
+  if (ValidateFileName(name) != NameCheck::Ok)
+    return Failure<SaveResult>(SaveStatus::InvalidName, NotAName(name));
   const fs::path target = ParameterFilePath(folder, name);
   auto fail = [&](int error) {
-    result.status = SaveStatus::Failed;
-    result.reason = target.string() + ": " + SystemError(error);
-    return result;
+    return Failure<SaveResult>(SaveStatus::Failed, target.string() + ": " + std::strerror(error));
   };
 
   fs::path temporary;
@@ -221,7 +221,7 @@ SaveResult SaveParameterFile(const fs::path& folder, std::string_view name, cons
     return fail(error);
   }
   SyncFolder(folder);
-  return result;
+  return {};
 }
 
 }  // namespace sonexa::presets

@@ -69,7 +69,7 @@ enum class SaveStatus { Saved, InvalidName, Failed };
 
 struct SaveResult {
   SaveStatus status = SaveStatus::Saved;
-  std::string reason;  // why it failed, for the user: the system's error text
+  std::string detail;  // why it failed, for the user: the file's path and the system's error text
 };
 
 // Writes the device image to the file for `name`: a temporary file in the same folder is written, flushed

@@ -6,6 +6,7 @@
 
 #include "link/FrameCodec.h"
 #include "presets/ParameterFile.h"
+#include "presets/VariedImage.h"
 
 using namespace sonexa;
 using namespace sonexa::presets;
@@ -13,19 +14,6 @@ using namespace sonexa::presets;
 Q_DECLARE_METATYPE(sonexa::presets::FileError)
 
 namespace {
-
-// An image whose stored cells all differ, with non-zero cells outside the file too (blocks 25..30, view).
-ParameterImage VariedImage(unsigned seed) {
-  ParameterImage image;
-  std::mt19937 random(seed);
-  for (int b = 0; b < kBlockCount; ++b) {
-    for (int i = 0; i < kRowCells; ++i) {
-      image.setDevice(b, i, static_cast<int32_t>(random() % 65536));
-      image.setView(b, i, static_cast<int32_t>(random() % 65536));
-    }
-  }
-  return image;
-}
 
 // Stored text of a file whose plain lines are given, CR LF after each line.
 std::string StoredText(const std::vector<std::string>& plain) {

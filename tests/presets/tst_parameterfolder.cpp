@@ -13,6 +13,7 @@
 
 #include "link/FrameCodec.h"
 #include "presets/ParameterFolder.h"
+#include "presets/VariedImage.h"
 
 using namespace sonexa;
 using namespace sonexa::presets;
@@ -22,15 +23,6 @@ Q_DECLARE_METATYPE(sonexa::presets::NameCheck)
 Q_DECLARE_METATYPE(sonexa::presets::LoadStatus)
 
 namespace {
-
-ParameterImage VariedImage(unsigned seed) {
-  ParameterImage image;
-  std::mt19937 random(seed);
-  for (int b = 0; b < kBlockCount; ++b) {
-    for (int i = 0; i < kRowCells; ++i) image.setDevice(b, i, static_cast<int32_t>(random() % 65536));
-  }
-  return image;
-}
 
 fs::path TempPath(const QTemporaryDir& dir) {
   return fs::path(dir.path().toStdString());
@@ -195,7 +187,7 @@ class TestParameterFolder : public QObject {
     const ParameterImage saved = VariedImage(1);
     const std::string name = "卡拉OK.v2";
     const SaveResult save = SaveParameterFile(folder, name, saved);
-    QVERIFY2(save.status == SaveStatus::Saved, save.reason.c_str());
+    QVERIFY2(save.status == SaveStatus::Saved, save.detail.c_str());
     QCOMPARE(Entries(folder), std::vector<std::string>{name + ".Nddt"});  // no temporary file left
     QCOMPARE(ReadFile(folder / (name + ".Nddt")), SerializeParameterFile(saved));
 
@@ -231,7 +223,7 @@ class TestParameterFolder : public QObject {
       result = SaveParameterFile(folder, "ROCK", VariedImage(2));
     }
     QCOMPARE(result.status, SaveStatus::Failed);
-    QVERIFY(!result.reason.empty());
+    QVERIFY(!result.detail.empty());
     QCOMPARE(ReadFile(folder / "ROCK.Nddt"), old);
     QCOMPARE(Entries(folder), std::vector<std::string>{"ROCK.Nddt"});
   }
@@ -243,7 +235,7 @@ class TestParameterFolder : public QObject {
     for (const fs::path& folder : {root / "afile", root / "missing"}) {
       const SaveResult result = SaveParameterFile(folder, "ROCK", VariedImage(1));
       QCOMPARE(result.status, SaveStatus::Failed);
-      QVERIFY(result.reason.find("ROCK.Nddt") != std::string::npos);
+      QVERIFY(result.detail.find("ROCK.Nddt") != std::string::npos);
     }
     QVERIFY(!fs::exists(root / "missing"));
     // A folder in the way of the file: the rename fails and the temporary file goes.
@@ -263,7 +255,7 @@ class TestParameterFolder : public QObject {
     const SaveResult result = SaveParameterFile(folder, "ROCK", VariedImage(2));
     fs::permissions(folder, fs::perms::owner_all);
     QCOMPARE(result.status, SaveStatus::Failed);
-    QVERIFY(!result.reason.empty());
+    QVERIFY(!result.detail.empty());
     QCOMPARE(ReadFile(folder / "ROCK.Nddt"), old);
   }
 
