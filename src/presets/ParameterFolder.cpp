@@ -1,0 +1,227 @@
+// Parameter files on disk, through POSIX calls so that a save can be flushed and renamed atomically.
+// Typed names are UTF-8 and are checked before they become a path; file names are compared as bytes.
+
+#include "presets/ParameterFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+namespace sonexa::presets {
+namespace fs = std::filesystem;
+namespace {
+
+// A parameter file is some 50 KB; anything far larger is not one and is not read into memory.
+constexpr off_t kMaxFileBytes = 4 * 1024 * 1024;
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t CodePointCount(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
+}
+
+// A failed load or save with what went wrong.
+template <typename Result>
+Result Failure(decltype(Result::status) status, std::string detail) {
+  Result result;
+  result.status = status;
+  result.detail = std::move(detail);
+  return result;
+}
+
+std::string NotAName(std::string_view name) {
+  return "not a file name: \"" + std::string(name) + "\"";
+}
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now; false (errno set) when the close reports an error.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads a whole regular file into `text`; errno-style error code on failure, 0 on success.
+int ReadRegularFile(const fs::path& path, std::string& text) {
+  // Non-blocking open, so that a named pipe in the folder cannot stall the program.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return errno;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  if (info.st_size > kMaxFileBytes) return EFBIG;
+  text.clear();
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) return EFBIG;
+  }
+  return 0;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Creates a new, empty temporary file in the folder; its name never matches the list mask.
+int CreateTemporaryFile(const fs::path& folder, fs::path& temporary) {
+  static std::atomic<unsigned> counter{0};
+  const auto now =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = folder / (".sonexa-save-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(now % 1000000007) + "-" + std::to_string(counter++));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Flushes the folder's entry list, so that the rename survives a power cut; failures change nothing.
+void SyncFolder(const fs::path& folder) {
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+bool IsWritableFolder(const fs::path& folder) {
+  std::error_code ec;
+  return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+NameCheck ValidateFileName(std::string_view name) {
+  if (name.empty()) return NameCheck::Empty;
+  if (name.find_first_of("/\\") != std::string_view::npos) return NameCheck::PathSeparator;
+  if (name.find("..") != std::string_view::npos) return NameCheck::DotDot;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return NameCheck::ControlCharacter;
+  }
+  if (CodePointCount(name) > static_cast<std::size_t>(kMaxFileNameLength)) return NameCheck::TooLong;
+  return NameCheck::Ok;
+}
+
+std::string FileStem(std::string_view fileName) {
+  // Only a dot with exactly four characters after it can qualify: the fifth character from the end.
+  int charactersAfter = 0;
+  for (std::size_t i = fileName.size(); i-- > 0;) {
+    if (IsContinuationByte(fileName[i])) continue;
+    if (charactersAfter == 4)
+      return std::string(fileName.substr(0, fileName[i] == '.' ? i : fileName.size()));
+    ++charactersAfter;
+  }
+  return std::string(fileName);
+}
+
+std::vector<std::string> ListParameterFiles(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    std::string name = it->path().filename().string();
+    if (name.find(kParameterFileExtension) != std::string::npos) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+fs::path ChooseFileFolder(const fs::path& programDir, const fs::path& userDataDir) {
+  std::error_code ec;
+  const fs::path beside = programDir / "Mode" / "KMode";
+  fs::create_directories(beside, ec);
+  if (IsWritableFolder(beside)) return beside;
+  const fs::path personal = userDataDir / "Mode" / "KMode";
+  fs::create_directories(personal, ec);
+  return personal;
+}
+
+fs::path ParameterFilePath(const fs::path& folder, std::string_view name) {
+  std::string fileName(name);
+  fileName += kParameterFileExtension;
+  return folder / fs::path(fileName);
+}
+
+LoadResult LoadParameterFile(const fs::path& folder, std::string_view name, ParameterImage& image) {
+  if (ValidateFileName(name) != NameCheck::Ok)
+    return Failure<LoadResult>(LoadStatus::InvalidName, NotAName(name));
+  const fs::path path = ParameterFilePath(folder, name);
+  std::string text;
+  if (const int error = ReadRegularFile(path, text); error != 0) {
+    return Failure<LoadResult>(
+        error == ENOENT || error == ENOTDIR ? LoadStatus::NotFound : LoadStatus::Unreadable,
+        path.string() + ": " + std::strerror(error));
+  }
+  ParsedFile parsed = ParseParameterFile(text);
+  if (!parsed.ok()) {
+    return Failure<LoadResult>(
+        parsed.error == FileError::Corrupted ? LoadStatus::Corrupted : LoadStatus::FormatError,
+        path.string() + ": " + parsed.diagnostic);
+  }
+  ApplyParameterFile(parsed, image);
+  LoadResult result;
+  result.entries = std::move(parsed.entries);
+  return result;
+}
+
+SaveResult SaveParameterFile(const fs::path& folder, std::string_view name, const ParameterImage& image) {
+  if (ValidateFileName(name) != NameCheck::Ok)
+    return Failure<SaveResult>(SaveStatus::InvalidName, NotAName(name));
+  const fs::path target = ParameterFilePath(folder, name);
+  auto fail = [&](int error) {
+    return Failure<SaveResult>(SaveStatus::Failed, target.string() + ": " + std::strerror(error));
+  };
+
+  fs::path temporary;
+  FileDescriptor fd(CreateTemporaryFile(folder, temporary));
+  if (fd.get() < 0) return fail(errno);
+  const std::string text = SerializeParameterFile(image);
+  if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.close() ||
+      ::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return fail(error);
+  }
+  SyncFolder(folder);
+  return {};
+}
+
+}  // namespace sonexa::presets
