@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/ParameterImage.h"
+#include "model/Registers.h"
 
 namespace sonexa {
 
@@ -34,21 +35,6 @@ inline constexpr std::size_t kWordFrameSize = 9;  // size of a WordWrite, link c
 inline constexpr uint8_t CmdWrite = 0xB7;  // store what the frame carries
 inline constexpr uint8_t CmdRead = 0xB0;   // send something back
 
-// Registers of the control block (block 30), as addresses.
-inline constexpr ParamAddress NameRegister = 0x1E00;            // preset name read / name text
-inline constexpr ParamAddress SavePresetRegister = 0x1E01;      // preset save
-inline constexpr ParamAddress PresetRegister = 0x1E02;          // preset load / current preset
-inline constexpr ParamAddress InputLevelRegister = 0x1E03;      // music input level
-inline constexpr ParamAddress PanelLockRegister = 0x1E04;       // panel lock on/off
-inline constexpr ParamAddress PanelPasswordRegister = 0x1E05;   // panel-lock password, 4 characters
-inline constexpr ParamAddress SystemPasswordRegister = 0x1E07;  // system password, 6 characters
-inline constexpr ParamAddress AdminModeRegister = 0x1E08;       // 0 user mode, 1 administrator mode
-inline constexpr ParamAddress BlockWriteRegister = 0x1E0F;      // block write
-inline constexpr ParamAddress BlockReadRegister = 0x1E10;       // block read request
-inline constexpr ParamAddress InputSelectRegister = 0x1E14;     // input source
-inline constexpr ParamAddress LinkControlRegister = 0x1E30;     // link codes below
-inline constexpr ParamAddress DeviceIdRegister = 0x1E40;        // 4 bytes of device identity
-
 // Link codes written to LinkControlRegister.
 inline constexpr uint8_t LinkConnect = 0x11;
 inline constexpr uint8_t LinkKeepAlive = 0x66;
@@ -59,10 +45,6 @@ inline constexpr int kBaudRate = 115200;
 // A read waits at most this long plus kReadTimeoutPerByteMs for each byte it waits for.
 inline constexpr int kReadTimeoutBaseMs = 1000;
 inline constexpr int kReadTimeoutPerByteMs = 100;
-
-// Number of preset names the processor keeps (modes 1..16, MF1..MF6) and the stored name length.
-inline constexpr int kPresetCount = 22;
-inline constexpr std::size_t kPresetNameLength = 20;
 
 // Byte 2 of the second frame of a block 0 write: twice the index of its first parameter (112).
 inline constexpr uint8_t kBlock0SecondStart = 0xE0;

@@ -4,8 +4,8 @@
 #include <functional>
 #include <span>
 
-#include "link/DeviceStores.h"
 #include "link/DiagnosticLog.h"
+#include "model/DeviceStores.h"
 #include "model/ParameterImage.h"
 
 namespace sonexa {

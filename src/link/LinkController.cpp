@@ -18,9 +18,8 @@ constexpr int kSyncTicksLimit = 100;
 
 }  // namespace
 
-LinkController::LinkController(ParameterImage& image, SelectionState& selection, LinkPort& port,
-                               LinkView& view)
-    : image_(image), selection_(selection), port_(port), view_(view), pipeline_(*this, image, selection) {}
+LinkController::LinkController(ParameterModel& model, LinkPort& port, LinkView& view)
+    : model_(model), image_(model.image()), port_(port), view_(view), pipeline_(*this, model) {}
 
 bool LinkController::TimerRunning(LinkTimer timer) const {
   switch (timer) {
@@ -46,14 +45,9 @@ bool LinkController::Send(const Bytes& frame) {
   return port_.Write(frame);
 }
 
-void LinkController::ShowLinkStatus(const std::string& zh, const std::string& en) {
-  statusZh_ = zh;
-  statusEn_ = en;
-  if (view_.Chinese()) {
-    view_.SetStatusLabel(zh, en);
-  } else {
-    view_.SetStatusLabel(en, zh);
-  }
+void LinkController::ShowLinkStatus(LinkStatus status) {
+  status_ = status;
+  view_.SetStatus(status);
 }
 
 void LinkController::SetColour(Rgb colour) {
@@ -73,24 +67,10 @@ int LinkController::ProgressPercent() const {
 }
 
 void LinkController::UpdateDialog(bool visible) {
-  dialog_.linkText = view_.Chinese() ? statusZh_ : statusEn_;
+  dialog_.status = status_;
   dialog_.percent = ProgressPercent();
   dialog_.visible = visible;
   view_.ShowStatusDialog(dialog_);
-}
-
-void LinkController::Message(const char* zh, const char* en) {
-  if (view_.Chinese()) {
-    view_.ShowMessage(zh, "提示");
-  } else {
-    view_.ShowMessage(en, "Confirm");
-  }
-}
-
-void LinkController::RefreshLanguage() {
-  ShowLinkStatus(statusZh_, statusEn_);
-  view_.SetLinkButtonLinked(linkedLook_);
-  if (!statusZh_.empty() || !statusEn_.empty()) UpdateDialog(dialog_.visible);
 }
 
 void LinkController::ResetReceiver() {
@@ -112,7 +92,7 @@ void LinkController::LinkBtnClick(bool linkButton) {
     SetTimer(LinkTimer::Timer2, false);
     SetTimer(LinkTimer::HoldTimer, false);
     pipeline_.EmptyQueue();
-    ShowLinkStatus("设备搜索...", "Search...");
+    ShowLinkStatus(LinkStatus::Searching);
     SetColour(kSearchingColour);
     syncStep_ = 0;
     syncTotal_ = kDownloadSteps;
@@ -125,7 +105,7 @@ void LinkController::LinkBtnClick(bool linkButton) {
   SetTimer(LinkTimer::Timer2, false);
   SetTimer(LinkTimer::HoldTimer, false);
   Send(EncodeLinkControl(LinkDisconnect));
-  ShowLinkStatus("设备未连接", "Off Line");
+  ShowLinkStatus(LinkStatus::Offline);
   SetColour(kOfflineColour);
   syncTotal_ = kUploadSteps;
   UpdateDialog(false);
@@ -236,29 +216,31 @@ void LinkController::SendStep(int step, SyncDirection direction) {
 void LinkController::Transition(int n) {
   switch (n) {
     case SyncComplete:
-      selection_.OutputMode = std::min(image_.device(0, kOutputModeIndex), kMaxOutputMode);
+      model_.selection().OutputMode = std::min(image_.device(0, kOutputModeIndex), kMaxOutputMode);
       if (firstSyncState_ == 0) firstSyncState_ = 1;
-      if (hooks.transferComplete) hooks.transferComplete();
+      // Every page is filled from the new image before the link counts as online.
+      model_.Notify({ChangeKind::Everything,
+                     direction_ == SyncDirection::Upload ? ChangeCause::Upload : ChangeCause::Download});
       linkState_ = kLinkOnline;
       SetColour(kOnlineColour);
       SetLinkedLook(true);
-      ShowLinkStatus("设备已连接", "Online");
+      ShowLinkStatus(LinkStatus::Online);
       UpdateDialog(false);
       view_.ShowMainWindow();
       SetTimer(LinkTimer::HoldTimer, true);
       break;
     case ReloadAfterPreset:
       StartTransfer(kDownloadSteps, SyncDirection::Download);
-      ShowLinkStatus("加载中...", "Loading...");
+      ShowLinkStatus(LinkStatus::Loading);
       SendStep(0, direction_);
       linkState_ = 0;
       break;
     case PresetSaved:
-      if (hooks.presetSaved) hooks.presetSaved();
+      model_.Notify({ChangeKind::StoresChanged, ChangeCause::PresetSave});
       linkState_ = kLinkOnline;
-      ShowLinkStatus("设备已连接", "Online");
+      ShowLinkStatus(LinkStatus::Online);
       SetColour(kOnlineColour);
-      Message("保存成功!", "Save Success!");
+      view_.ShowMessage(LinkMessage::PresetSaved);
       break;
     case DeviceFound:
       StartTransfer(kDownloadSteps, SyncDirection::Download);
@@ -267,12 +249,12 @@ void LinkController::Transition(int n) {
       syncTicks_ = 0;
       linkState_ = 0;
       SetColour(kSearchingColour);
-      ShowLinkStatus("连接中...", "Linking...");
+      ShowLinkStatus(LinkStatus::Linking);
       break;
     case UploadAll:
       if (linkState_ != kLinkOnline) return;
       StartTransfer(kUploadSteps, SyncDirection::Upload);
-      ShowLinkStatus("下载数据...", "Download...");
+      ShowLinkStatus(LinkStatus::Uploading);
       linkState_ = 0;
       SendStep(0, direction_);
       break;
@@ -282,21 +264,21 @@ void LinkController::Transition(int n) {
       pipeline_.SetSuppressSend(false);
       linkState_ = 0;
       SetLinkedLook(false);
-      ShowLinkStatus("设备未连接", "Off Line");
+      ShowLinkStatus(LinkStatus::Offline);
       SetColour(kOfflineColour);
       UpdateDialog(false);
-      Message("已断开连接!", "Off Line!");
+      view_.ShowMessage(LinkMessage::LinkLost);
       break;
     case LinkFailed:
       SetTimer(LinkTimer::Timer2, false);
       SetTimer(LinkTimer::Timer1, false);
       pipeline_.SetSuppressSend(false);
       linkState_ = 0;
-      ShowLinkStatus("设备未连接", "Off Line");
+      ShowLinkStatus(LinkStatus::Offline);
       SetColour(kOfflineColour);
       SetLinkedLook(false);
       UpdateDialog(false);
-      Message("连接失败!", "Off Line!");
+      view_.ShowMessage(LinkMessage::ConnectFailed);
       break;
     default:
       break;

@@ -9,7 +9,7 @@
 #include "link/LinkSignals.h"
 #include "link/LinkView.h"
 #include "link/WritePipeline.h"
-#include "model/ParameterImage.h"
+#include "model/ParameterModel.h"
 
 namespace sonexa {
 class FrameAssembler;
@@ -42,21 +42,14 @@ inline constexpr int kDownloadSteps = 38;
 inline constexpr int kUploadSteps = 29;
 inline constexpr int kNameStep = 30;
 
-// Where the rest of the program joins the link. Each hook may be left empty.
-struct LinkHooks {
-  // A download or upload has completed, just before the link goes online: refresh every page from
-  // the device image, select the current tab's page again and redraw the graph.
-  std::function<void()> transferComplete;
-  // The processor acknowledged a preset save: rebuild the preset list with the entry selected before.
-  std::function<void()> presetSaved;
-};
-
 // Finds the processor on one of the serial ports, downloads its memory into the device image,
 // uploads the image after a file load, and reports every step on the status label, the status
 // dialog and in message boxes. Owns the link state, the transfer sequencer and the write pipeline.
+// A completed transfer is announced on the model (ChangeKind::Everything), a stored preset as
+// ChangeKind::StoresChanged; the pages follow from there.
 class LinkController {
  public:
-  LinkController(ParameterImage& image, SelectionState& selection, LinkPort& port, LinkView& view);
+  LinkController(ParameterModel& model, LinkPort& port, LinkView& view);
   LinkController(const LinkController&) = delete;
   LinkController& operator=(const LinkController&) = delete;
 
@@ -66,7 +59,6 @@ class LinkController {
   void AttachAssembler(FrameAssembler* assembler) { assembler_ = assembler; }
   // Called whenever a timer is started or stopped.
   std::function<void(LinkTimer, bool running)> timerChanged;
-  LinkHooks hooks;
 
   WritePipeline& pipeline() { return pipeline_; }
   const WritePipeline& pipeline() const { return pipeline_; }
@@ -76,9 +68,8 @@ class LinkController {
   void LinkBtnClick(bool linkButton = true);
   // Performs transition 1, 2, 3, 4, 6, 7 or 9; any other number does nothing.
   void Transition(int n);
-  // Status label: the Chinese text as caption in Chinese, the English one otherwise; the hint
-  // always keeps the other language's text.
-  void ShowLinkStatus(const std::string& zh, const std::string& en);
+  // Status label: the state it shows (the view words it in the current language).
+  void ShowLinkStatus(LinkStatus status);
   // Sends what one sequencer step asks for.
   void SendStep(int step, SyncDirection direction);
   // The main window is about to close: says goodbye to the processor while online.
@@ -86,9 +77,6 @@ class LinkController {
   // The open port stopped working (adapter unplugged): the search goes on with the next port, a
   // transfer fails and an online link is lost, each with its usual message.
   void PortFailed();
-  // Re-applies the status label, the connect button and the dialog in the current language.
-  void RefreshLanguage();
-
   // Timer handlers.
   void Timer1Tick();  // port search
   void Timer2Tick();  // sequencer
@@ -126,9 +114,9 @@ class LinkController {
   // Progress of the current transfer in percent, rounded.
   int ProgressPercent() const;
   const StatusDialogState& Dialog() const { return dialog_; }
-  // Texts of the status label in both languages.
-  const std::string& StatusZh() const { return statusZh_; }
-  const std::string& StatusEn() const { return statusEn_; }
+  // The state the status label shows.
+  LinkStatus Status() const { return status_; }
+  Rgb StatusColour() const { return colour_; }
   bool LinkedLook() const { return linkedLook_; }
 
  private:
@@ -136,12 +124,12 @@ class LinkController {
   void SetColour(Rgb colour);
   void SetLinkedLook(bool linked);
   void UpdateDialog(bool visible);
-  void Message(const char* zh, const char* en);
+
   void StartTransfer(int total, SyncDirection direction);
   void ResetReceiver();
 
+  ParameterModel& model_;
   ParameterImage& image_;
-  SelectionState& selection_;
   LinkPort& port_;
   LinkView& view_;
   FrameAssembler* assembler_ = nullptr;
@@ -165,8 +153,7 @@ class LinkController {
   int nameCounter_ = 0;
   int nameRequest_ = 0;
 
-  std::string statusZh_;
-  std::string statusEn_;
+  LinkStatus status_ = LinkStatus::None;
   Rgb colour_ = kSearchingColour;
   bool linkedLook_ = false;
   StatusDialogState dialog_;

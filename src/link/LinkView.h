@@ -1,3 +1,6 @@
+// What the link reports and where: the states of the status label, the messages of the link, and the
+// interface of the windows that show them. The link says which state or message applies; the windows
+// choose the words in the language of the moment, so no text of either language lives in the link.
 #pragma once
 
 #include <string>
@@ -16,31 +19,46 @@ inline constexpr Rgb kOnlineColour{0, 51, 153};
 inline constexpr Rgb kSearchingColour{0, 0, 0};
 inline constexpr Rgb kOfflineColour{255, 0, 0};
 
-// What the status dialog shows: a copy of the status label, the port being tried and the
-// progress of a transfer.
+// The states the status label shows.
+enum class LinkStatus {
+  None,       // nothing shown yet
+  Searching,  // the port search is running ("设备搜索...")
+  Linking,    // the processor answered; the download starts ("连接中...")
+  Online,     // the link is up ("设备已连接")
+  Offline,    // no link ("设备未连接")
+  Loading,    // a preset load is running ("加载中...")
+  Saving,     // a preset save is running ("保存中...")
+  Uploading,  // the device image goes to the processor ("下载数据...")
+};
+
+// The link's messages (a box with one OK button).
+enum class LinkMessage {
+  ConnectFailed,  // no processor found, or a transfer stopped ("连接失败!")
+  LinkLost,       // an online link went silent ("已断开连接!")
+  PresetSaved,    // the processor stored a preset ("保存成功!")
+};
+
+// What the status dialog shows: the status label's state, the port being tried and the progress of a
+// transfer.
 struct StatusDialogState {
-  std::string linkText;
+  LinkStatus status = LinkStatus::None;
   std::string portName;
   int percent = 0;
   bool visible = false;
   friend bool operator==(const StatusDialogState&, const StatusDialogState&) = default;
 };
 
-// The windows the link reports to: the status label and connect button of the main window, the
-// status dialog and message boxes. Implemented by the Qt link form; tests record the calls.
+// The windows the link reports to: the status label and connect button of the main window, the status
+// dialog and message boxes. Implemented by the user interface; tests record the calls.
 class LinkView {
  public:
   virtual ~LinkView() = default;
-  // True while the program speaks Chinese, false for English.
-  virtual bool Chinese() const = 0;
-  // Status label: caption in the current language, hint in the other one.
-  virtual void SetStatusLabel(const std::string& caption, const std::string& hint) = 0;
+  virtual void SetStatus(LinkStatus status) = 0;
   virtual void SetStatusColour(Rgb colour) = 0;
   // Connect button look: linked shows the pressed picture and "断开"/"Unlink".
   virtual void SetLinkButtonLinked(bool linked) = 0;
   virtual void ShowStatusDialog(const StatusDialogState& state) = 0;
-  // A message box with one OK button, owned by the main window.
-  virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+  virtual void ShowMessage(LinkMessage message) = 0;
   virtual void ShowMainWindow() = 0;
 };
 

@@ -5,12 +5,11 @@
 
 namespace sonexa::link {
 
-WritePipeline::WritePipeline(LinkController& link, ParameterImage& image, SelectionState& selection)
-    : link_(link), image_(image), selection_(selection) {}
+WritePipeline::WritePipeline(LinkController& link, ParameterModel& model) : link_(link), model_(model) {}
 
 void WritePipeline::SetParameter(ParamAddress pageAddress, int value) {
-  StoreParameter(image_, selection_, pageAddress, value);
-  const ParamAddress device = DeviceAddress(pageAddress, selection_);
+  model_.Store(pageAddress, value);
+  const ParamAddress device = DeviceAddress(pageAddress, model_.selection());
   if (suppressSend_ || !link_.Online()) return;
 
   holdTicks_ = 0;
@@ -21,7 +20,7 @@ void WritePipeline::SetParameter(ParamAddress pageAddress, int value) {
     if (device == PresetRegister) {
       // Loading a preset changes the processor's whole memory; its acknowledgement starts a
       // fresh download.
-      link_.ShowLinkStatus("加载中...", "Loading...");
+      link_.ShowLinkStatus(LinkStatus::Loading);
       link_.SetLinkState(0);
       retryCount_ = 0;
       pendingResult_ = ReloadAfterPreset;
@@ -46,7 +45,7 @@ void WritePipeline::SetParameterPaced(ParamAddress pageAddress, int value) {
 void WritePipeline::SendPresetSave(int number, std::string_view name) {
   link_.Send(EncodePresetSave(number, name));
   pendingResult_ = PresetSaved;
-  link_.ShowLinkStatus("保存中...", "Saving...");
+  link_.ShowLinkStatus(LinkStatus::Saving);
   link_.SetLinkState(0);
   retryCount_ = 0;
 }

@@ -1,9 +1,10 @@
+// The write path of every parameter change: store in both images, send or queue, supervise the line.
 #pragma once
 
 #include <string_view>
 
 #include "link/PendingWriteQueue.h"
-#include "model/ParameterImage.h"
+#include "model/ParameterModel.h"
 
 namespace sonexa::link {
 
@@ -22,9 +23,10 @@ inline constexpr int kOnlineSilentSeconds = 4;
 // second of quiet, completes preset commands and declares the link lost when the processor is silent.
 class WritePipeline {
  public:
-  WritePipeline(LinkController& link, ParameterImage& image, SelectionState& selection);
+  WritePipeline(LinkController& link, ParameterModel& model);
 
-  // Stores the value at the page address (and its device address) and sends or queues it.
+  // Stores the value at the page address (and its device address) through the model, which announces
+  // the change, and sends or queues it.
   void SetParameter(ParamAddress pageAddress, int value);
   // SetParameter, then the line counts as busy: the writes that follow wait in the queue and leave
   // one per acknowledgement.
@@ -53,14 +55,30 @@ class WritePipeline {
   void SendQueued(int position);
 
   LinkController& link_;
-  ParameterImage& image_;
-  SelectionState& selection_;
+  ParameterModel& model_;
   PendingWriteQueue queue_;
   int lastSentIndex_ = 0;
   int pendingResult_ = 0;
   int holdTicks_ = 0;
   int retryCount_ = 0;
   bool suppressSend_ = false;
+};
+
+// Suppresses sending for its lifetime and puts the previous setting back (programmatic control moves,
+// page refreshes; they may nest).
+class SuppressSendScope {
+ public:
+  explicit SuppressSendScope(WritePipeline& pipeline)
+      : pipeline_(pipeline), previous_(pipeline.SuppressSend()) {
+    pipeline_.SetSuppressSend(true);
+  }
+  ~SuppressSendScope() { pipeline_.SetSuppressSend(previous_); }
+  SuppressSendScope(const SuppressSendScope&) = delete;
+  SuppressSendScope& operator=(const SuppressSendScope&) = delete;
+
+ private:
+  WritePipeline& pipeline_;
+  bool previous_;
 };
 
 }  // namespace sonexa::link

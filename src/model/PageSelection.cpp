@@ -142,6 +142,12 @@ RefreshData PrepareRefresh(PageState& state, ParameterImage& image, int which) {
   return data;
 }
 
+int EffectTabOf(int currentEffectBlock) {
+  if (currentEffectBlock == 24) return 1;
+  if (currentEffectBlock == 5) return 2;
+  return 0;
+}
+
 int ScrollToBand(int visible, int band, int position) {
   if (visible <= 0) return position;
   if (band >= position + visible) return band - (visible - 1);

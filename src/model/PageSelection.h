@@ -82,7 +82,12 @@ struct PageState {
   std::array<int, kBlockCount> eqPass{};
   // Selected EQ band per BlockClass 0..7.
   std::array<int, 8> SelectedBand{};
+  // The start-up lock is shown: the page bar does not change pages until the panel password is entered.
+  bool PageBarLocked = false;
 };
+
+// The effect tab (0 echo A, 1 echo B, 2 reverb) of the effect block shown.
+int EffectTabOf(int currentEffectBlock);
 
 // New position of a band strip that shows `visible` band panels from `position` on, so that `band` is in
 // view: the strip moves only as far as needed. A strip with no scrolling (visible 0) keeps its position.

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cstddef>
 
-#include "link/FrameCodec.h"
+#include "model/Registers.h"
 
 namespace sonexa::presets {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/FrameCodec.h"
+#include "model/Registers.h"
 
 namespace sonexa::presets {
 

@@ -1,3 +1,4 @@
+// Building the binding tables from the parameter map and the registry; see ControlBinding.h.
 #include "ui/ControlBinding.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <iterator>
 
 #include "ui/ControlData.h"
+#include "ui/ControlRegistry.h"
 #include "ui/widgets/SpinButtons.h"
 
 namespace sonexa::ui {
@@ -28,32 +30,24 @@ bool IsPane(const QWidget* w) {
 
 }  // namespace
 
-void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
+void ControlBinding::BuildBindings(const ControlRegistry& controls, ParameterImage& image) {
   slots_ = {};
   for (auto& list : lists_) list.clear();
   for (auto& labels : bandNumberLabels_) labels.clear();
   infos_.clear();
+  addresses_.clear();
+  extraPositions_.clear();
   bound_.clear();
   missing_.clear();
   placeholder_ = nullptr;
   initialCurrentEdit_ = nullptr;
   built_ = false;
-  if (!window) return;
 
-  // One walk over the window: every named widget by objectName (the first of a name wins).
-  QHash<QString, QWidget*> byName;
   QStringList duplicates;
-  for (QWidget* w : window->findChildren<QWidget*>()) {
-    const QString name = w->objectName();
-    if (name.isEmpty()) continue;
-    if (!byName.contains(name)) {
-      byName.insert(name, w);
-    } else if (FindControlInfo(name.toStdString()) && !duplicates.contains(name)) {
-      duplicates.append(name);
-    }
-  }
+  for (const QString& name : controls.duplicates())
+    if (FindControlInfo(name.toStdString())) duplicates.append(name);
   const auto find = [&](const std::string& name) -> QWidget* {
-    QWidget* w = byName.value(QString::fromStdString(name));
+    QWidget* w = controls.named(QString::fromStdString(name));
     if (!w && !missing_.contains(QString::fromStdString(name))) missing_.append(QString::fromStdString(name));
     return w;
   };
@@ -73,13 +67,12 @@ void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
         break;
       case BindingTable::Extra:
         slot.extra[static_cast<size_t>(binding.extra)] = control;
+        extraPositions_.insert(control, binding.extra);
         break;
     }
     if (!infos_.contains(control)) {
-      const ControlInfo* info = FindControlInfo(binding.control);
-      infos_.insert(control, info);
+      infos_.insert(control, FindControlInfo(binding.control));
       bound_.append(control);
-      if (info && info->valueKind != 0) control->setProperty(kValueKindProperty, info->valueKind);
     }
   }
 
@@ -101,7 +94,7 @@ void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
     initialCurrentEdit_ = qobject_cast<QLineEdit*>(find(BandControlName(music->frequencyEdit, 0)));
   }
 
-  applyTags();
+  applyAddresses();
   SeedLowPassFrequencies(image);
   built_ = true;
 
@@ -115,35 +108,49 @@ void ControlBinding::BuildBindings(QWidget* window, ParameterImage& image) {
   }
 }
 
-void ControlBinding::applyTags() {
+void ControlBinding::applyAddresses() {
+  const auto bind = [this](QWidget* control, ParamAddress address, bool showAsTag) {
+    addresses_.insert(control, address);
+    if (showAsTag) setTag(control, address);
+  };
   for (int block = 0; block < kBlocks; ++block) {
     for (int index = 0; index < BlockSizeTable[static_cast<size_t>(block)]; ++index) {
       const ParamAddress address = MakeAddress(block, index);
       const Slot& slot = slots_[static_cast<size_t>(block)][static_cast<size_t>(index)];
 
       if (QWidget* p = slot.primary) {
-        if (qobject_cast<QComboBox*>(p) || qobject_cast<QSlider*>(p) || qobject_cast<QAbstractButton*>(p) ||
-            qobject_cast<QLineEdit*>(p)) {
-          setTag(p, address);
-        }
+        const bool tagged = qobject_cast<QComboBox*>(p) || qobject_cast<QSlider*>(p) ||
+                            qobject_cast<QAbstractButton*>(p) || qobject_cast<QLineEdit*>(p);
+        bind(p, address, tagged);
       }
       if (QWidget* s = slot.secondary) {
-        if (qobject_cast<QComboBox*>(s) || IsPane(s) || qobject_cast<QAbstractButton*>(s)) setTag(s, address);
+        const bool tagged = qobject_cast<QComboBox*>(s) || IsPane(s) || qobject_cast<QAbstractButton*>(s);
+        bind(s, address, tagged);
       }
       QWidget* first = slot.extra[0];
       if (qobject_cast<QLabel*>(first)) {
         for (int k = 0; k < kExtras; ++k) {
           QWidget* label = slot.extra[static_cast<size_t>(k)];
           if (!qobject_cast<QLabel*>(label)) continue;
-          setTag(label, address);
+          bind(label, address, true);
           setHint(label, QString::number(k));
           if (block != 1) label->move(1, label->y());
         }
       } else if (qobject_cast<QSlider*>(first) || qobject_cast<SpinButtons*>(first)) {
-        setTag(first, address);
+        bind(first, address, true);
+      } else {
+        // Trigger buttons keep the trigger type they select as their Tag.
+        for (QWidget* extra : slot.extra)
+          if (extra) addresses_.insert(extra, address);
       }
     }
   }
+}
+
+void ControlBinding::retarget(QWidget* control, ParamAddress address) {
+  if (!control) return;
+  addresses_.insert(control, address);
+  setTag(control, address);
 }
 
 const ControlBinding::Slot* ControlBinding::slotAt(ParamAddress a) const {

@@ -1,3 +1,7 @@
+// The binding tables: from parameter address to the controls that show it, and from each control back to
+// its address, kind and place. Filled once from the parameter map and the window's control registry;
+// the handlers of every page control work through these tables, never through data read back from the
+// widgets.
 #pragma once
 
 #include <QHash>
@@ -17,27 +21,25 @@ class QWidget;
 
 namespace sonexa::ui {
 
-// Dynamic property holding a control's ValueKind as an int (its Hint holds the same number as text).
-inline constexpr const char* kValueKindProperty = "ValueKind";
+class ControlRegistry;
 
-// The tables from parameter address to the controls that show it, and from each control back to its
-// address (its Tag). Built once from the parameter map when the main window is first shown; the tables
-// refer to controls owned by the window and never own them.
+// The tables refer to controls owned by the window and never own them. Every bound control also shows
+// its address as its Tag (for automation and tests); the tables, not the Tag, are what the program reads.
 class ControlBinding {
  public:
   static constexpr int kBlocks = kBlockCount;  // rows 0..30
   static constexpr int kSlots = kRowCells;     // slots 0..164 per row
   static constexpr int kExtras = 4;            // companions per slot
 
-  // Fills the tables, the ordered lists and the Tags from the controls found by objectName under window,
-  // and seeds the device image's low-pass frequency slots with 20200 Hz. Calling it again rebuilds the same
-  // result (the Tags that page refreshes re-target go back to their built values).
+  // Fills the tables, the ordered lists and the addresses from the registered controls, and seeds the
+  // device image's low-pass frequency slots with 20200 Hz. Calling it again rebuilds the same result (the
+  // addresses that page refreshes re-target go back to their built values).
   //
-  // Tags: every bound control gets the address of the last slot that refers to it when slots are visited
-  // block by block and index by index below each block's size, so a control bound twice carries the
-  // higher address; band-type labels get their band's type address as Tag and their position "0".."3"
+  // Addresses: every bound control gets the address of the last slot that refers to it when slots are
+  // visited block by block and index by index below each block's size, so a control bound twice carries
+  // the higher address; band-type labels get their band's type address and show their position "0".."3"
   // as Hint, and (except on the dynamic-EQ page) sit at the left edge of their band panel.
-  void BuildBindings(QWidget* window, ParameterImage& image);
+  void BuildBindings(const ControlRegistry& controls, ParameterImage& image);
   bool isBuilt() const { return built_; }
 
   // The control that shows and edits the value at a page address, or nullptr.
@@ -66,6 +68,14 @@ class ControlBinding {
   const ControlInfo* infoOf(const QObject* control) const;
   // The ValueKind of an edit, pane or band-type box; 0 for any other control.
   int valueKind(const QObject* control) const;
+  // The page address a bound control stands for (its slot as built, or as re-targeted since), -1 for a
+  // control outside the tables. Trigger buttons and spin buttons answer with the address of their slot.
+  ParamAddress addressOf(const QObject* control) const { return addresses_.value(control, -1); }
+  // Points a control at another address (the right-channel delay and mute follow the output shown, the EQ
+  // pass button follows the page); the Tag shows it.
+  void retarget(QWidget* control, ParamAddress address);
+  // Position 0..3 of a companion in the extra table of its slot, -1 for other controls.
+  int extraPosition(const QObject* control) const { return extraPositions_.value(control, -1); }
 
   // Band and field of an address (field 255 outside the bands; the filters are the bands after the last).
   BandLocation LocateBand(ParamAddress a) const { return sonexa::LocateBand(a); }
@@ -84,12 +94,14 @@ class ControlBinding {
     std::array<QWidget*, kExtras> extra{};
   };
   const Slot* slotAt(ParamAddress a) const;
-  void applyTags();
+  void applyAddresses();
 
   std::array<std::array<Slot, kSlots>, kBlocks> slots_{};
   std::array<QList<QAbstractButton*>, 7> lists_;
   std::array<QList<QLabel*>, 9> bandNumberLabels_;
   QHash<const QObject*, const ControlInfo*> infos_;
+  QHash<const QObject*, ParamAddress> addresses_;
+  QHash<const QObject*, int> extraPositions_;
   QList<QWidget*> bound_;
   QLineEdit* placeholder_ = nullptr;
   QLineEdit* initialCurrentEdit_ = nullptr;

@@ -1,3 +1,4 @@
+// The language table's contents and the caption swap; see LanguageTable.h.
 #include "ui/LanguageTable.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include "ui/ControlData.h"
+#include "ui/ControlRegistry.h"
 
 namespace sonexa::ui {
 
@@ -166,18 +168,107 @@ const std::vector<FixedText>& fixedTexts() {
   return kTexts;
 }
 
+const TextPair& textPair(UiText text) {
+  static const TextPair kStatusSearching{"设备搜索...", "Search..."};
+  static const TextPair kStatusLinking{"连接中...", "Linking..."};
+  static const TextPair kStatusOnline{"设备已连接", "Online"};
+  static const TextPair kStatusOffline{"设备未连接", "Off Line"};
+  static const TextPair kStatusLoading{"加载中...", "Loading..."};
+  static const TextPair kStatusSaving{"保存中...", "Saving..."};
+  static const TextPair kStatusUploading{"下载数据...", "Download..."};
+  static const TextPair kCaptionNotice{"提示", "Confirm"};
+  static const TextPair kCaptionConfirm{"Confirm", "Confirm"};
+  static const TextPair kConnectFailed{"连接失败!", "Off Line!"};
+  static const TextPair kLinkLost{"已断开连接!", "Off Line!"};
+  static const TextPair kPresetSaved{"保存成功!", "Save Success!"};
+  static const TextPair kDialogCaption{"设备状态", "Device Staus"};
+  static const TextPair kDialogWarning{"请稍等,可能需要几秒钟才能完成操作！", "Please Wait for a moment!"};
+  static const TextPair kLinked{"断开", "Unlink"};
+  static const TextPair kUnlinked{"联机", "Link"};
+  static const TextPair kEditError{"error", "error"};
+  switch (text) {
+    case UiText::StatusSearching:
+      return kStatusSearching;
+    case UiText::StatusLinking:
+      return kStatusLinking;
+    case UiText::StatusOnline:
+      return kStatusOnline;
+    case UiText::StatusOffline:
+      return kStatusOffline;
+    case UiText::StatusLoading:
+      return kStatusLoading;
+    case UiText::StatusSaving:
+      return kStatusSaving;
+    case UiText::StatusUploading:
+      return kStatusUploading;
+    case UiText::CaptionNotice:
+      return kCaptionNotice;
+    case UiText::CaptionConfirm:
+      return kCaptionConfirm;
+    case UiText::MessageConnectFailed:
+      return kConnectFailed;
+    case UiText::MessageLinkLost:
+      return kLinkLost;
+    case UiText::MessagePresetSaved:
+      return kPresetSaved;
+    case UiText::DialogCaption:
+      return kDialogCaption;
+    case UiText::DialogWarning:
+      return kDialogWarning;
+    case UiText::LinkButtonLinked:
+      return kLinked;
+    case UiText::LinkButtonUnlinked:
+      return kUnlinked;
+    case UiText::EditError:
+      return kEditError;
+  }
+  return kEditError;
+}
+
+QString Language::pick(const TextPair& pair) const {
+  return QString::fromUtf8(chinese() ? pair.chinese : pair.english);
+}
+
+QString Language::pickOther(const TextPair& pair) const {
+  return QString::fromUtf8(chinese() ? pair.english : pair.chinese);
+}
+
+UiText statusText(link::LinkStatus status) {
+  switch (status) {
+    case link::LinkStatus::Searching:
+      return UiText::StatusSearching;
+    case link::LinkStatus::Linking:
+      return UiText::StatusLinking;
+    case link::LinkStatus::Online:
+      return UiText::StatusOnline;
+    case link::LinkStatus::Loading:
+      return UiText::StatusLoading;
+    case link::LinkStatus::Saving:
+      return UiText::StatusSaving;
+    case link::LinkStatus::Uploading:
+      return UiText::StatusUploading;
+    case link::LinkStatus::None:
+    case link::LinkStatus::Offline:
+      break;
+  }
+  return UiText::StatusOffline;
+}
+
+UiText messageText(link::LinkMessage message) {
+  switch (message) {
+    case link::LinkMessage::ConnectFailed:
+      return UiText::MessageConnectFailed;
+    case link::LinkMessage::LinkLost:
+      return UiText::MessageLinkLost;
+    case link::LinkMessage::PresetSaved:
+      return UiText::MessagePresetSaved;
+  }
+  return UiText::MessageConnectFailed;
+}
+
 QString linkButtonText(int languageFlag, bool online) {
-  if (online) return languageFlag == 1 ? QStringLiteral("断开") : QStringLiteral("Unlink");
-  return languageFlag == 1 ? QStringLiteral("联机") : QStringLiteral("Link");
-}
-
-QString statusDialogCaption(int languageFlag) {
-  return languageFlag == 1 ? QStringLiteral("设备状态") : QStringLiteral("Device Staus");
-}
-
-QString statusDialogWarning(int languageFlag) {
-  return languageFlag == 1 ? QStringLiteral("请稍等,可能需要几秒钟才能完成操作！")
-                           : QStringLiteral("Please Wait for a moment!");
+  const TextPair& pair = textPair(online ? UiText::LinkButtonLinked : UiText::LinkButtonUnlinked);
+  return QString::fromUtf8(languageFlag == 1 ? pair.chinese : pair.english);
 }
 
 namespace {
@@ -263,8 +354,7 @@ void setBilingualText(QObject* control, const QString& chinese, const QString& e
   control->setProperty(kBilingualProperty, true);
 }
 
-int installLanguageTexts(QWidget* window, int languageFlag) {
-  if (!window) return 0;
+int installLanguageTexts(const ControlRegistry& controls, int languageFlag) {
   const std::vector<LanguagePair>& pairs = languagePairs();
   std::vector<int> taken(pairs.size(), 0);
   int marked = 0;
@@ -273,7 +363,7 @@ int installLanguageTexts(QWidget* window, int languageFlag) {
     if (!pairs[i].names) continue;
     const QStringList names = QString::fromLatin1(pairs[i].names).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& name : names) {
-      QObject* control = window->findChild<QObject*>(name);
+      QObject* control = controls.named(name);
       if (!control || !hasCaption(control)) continue;
       if (!isBilingual(control)) ++marked;
       mark(control, pairs[i], languageFlag);
@@ -283,7 +373,7 @@ int installLanguageTexts(QWidget* window, int languageFlag) {
   // The other captioned controls by caption, in the order they were made.
   QHash<QString, QList<QWidget*>> byCaption;
   QList<QWidget*> candidates;
-  for (QWidget* control : window->findChildren<QWidget*>()) {
+  for (QWidget* control : controls.controls()) {
     if (isBilingual(control) || !matchesByCaption(control)) continue;
     byCaption[controlCaption(control)].append(control);
     candidates.append(control);
@@ -329,9 +419,8 @@ int installLanguageTexts(QWidget* window, int languageFlag) {
   return marked;
 }
 
-void swapBilingualTexts(QWidget* window) {
-  if (!window) return;
-  for (QWidget* control : window->findChildren<QWidget*>()) {
+void swapBilingualTexts(const ControlRegistry& controls) {
+  for (QWidget* control : controls.controls()) {
     if (!isBilingual(control)) continue;
     const QString caption = controlCaption(control);
     setControlCaption(control, hint(control));
@@ -339,14 +428,13 @@ void swapBilingualTexts(QWidget* window) {
   }
 }
 
-void applyFixedTexts(QWidget* window, int languageFlag, bool linkOnline) {
-  if (!window) return;
+void applyFixedTexts(const ControlRegistry& controls, int languageFlag, bool linkOnline) {
   const bool inChinese = languageFlag == 1;
   for (const FixedText& text : fixedTexts()) {
-    if (QObject* control = window->findChild<QObject*>(QString::fromLatin1(text.name)))
+    if (QObject* control = controls.named(QString::fromLatin1(text.name)))
       setControlCaption(control, QString::fromUtf8(inChinese ? text.chinese : text.english));
   }
-  if (QObject* link = window->findChild<QObject*>(QStringLiteral("LinkBtn")))
+  if (QObject* link = controls.named(QStringLiteral("LinkBtn")))
     setControlCaption(link, linkButtonText(languageFlag, linkOnline));
 }
 

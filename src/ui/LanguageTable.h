@@ -1,15 +1,78 @@
+// Every text of the program in Chinese and English, in one table: the captions of the window's
+// controls, the fixed texts of the picture buttons, and every text set at run time (status texts,
+// messages, questions), keyed by what they say. A bilingual control carries the text of the current
+// language as its caption and the other language's text in its Hint; switching the language swaps the
+// two. Picture buttons, whose Hints hold states, get fixed texts instead.
 #pragma once
 
 #include <QString>
 #include <vector>
 
+#include "link/LinkView.h"
+
 class QObject;
 class QWidget;
 
-// Every text of the main window exists in Chinese and English. A bilingual control carries the text of
-// the current language as its caption and the other language's text in its Hint; switching the
-// language swaps the two. Picture buttons, whose Hints hold states, get fixed texts instead.
 namespace sonexa::ui {
+
+class ControlRegistry;
+
+// Texts set at run time. Each has a Chinese and an English wording.
+enum class UiText {
+  // Status label of the link.
+  StatusSearching,
+  StatusLinking,
+  StatusOnline,
+  StatusOffline,
+  StatusLoading,
+  StatusSaving,
+  StatusUploading,
+  // Captions of message boxes.
+  CaptionNotice,   // "提示" / "Confirm"
+  CaptionConfirm,  // "Confirm" in both languages (questions)
+  // Messages of the link.
+  MessageConnectFailed,
+  MessageLinkLost,
+  MessagePresetSaved,
+  // The status dialog.
+  DialogCaption,
+  DialogWarning,
+  // The connect button.
+  LinkButtonLinked,
+  LinkButtonUnlinked,
+  // An edit box without a kind.
+  EditError,
+};
+
+// A text in both languages (UTF-8).
+struct TextPair {
+  const char* chinese;
+  const char* english;
+};
+const TextPair& textPair(UiText text);
+
+// The language of the moment: 1 Chinese (the start), 0 English. One instance for the program, owned by
+// Program and switched by the language controller; everything that shows a run-time text reads it when
+// the text is shown.
+class Language {
+ public:
+  int flag() const { return flag_; }
+  bool chinese() const { return flag_ == 1; }
+  void setFlag(int flag) { flag_ = flag == 1 ? 1 : 0; }
+  // The text in the current language, and in the other one (for a bilingual control's Hint).
+  QString text(UiText id) const { return pick(textPair(id)); }
+  QString otherText(UiText id) const { return pickOther(textPair(id)); }
+  QString pick(const TextPair& pair) const;
+  QString pickOther(const TextPair& pair) const;
+  QString pick(const char* chinese, const char* english) const { return pick(TextPair{chinese, english}); }
+
+ private:
+  int flag_ = 1;
+};
+
+// The status label's text for a link state, and the text of a link message.
+UiText statusText(link::LinkStatus status);
+UiText messageText(link::LinkMessage message);
 
 // One Chinese caption with its English text. `names` lists, comma-separated, the controls known to
 // carry the pair; every other control whose caption equals `chinese` gets the pair as well, unless
@@ -34,9 +97,6 @@ const std::vector<FixedText>& fixedTexts();
 
 // LinkBtn's caption: "断开"/"Unlink" while online, "联机"/"Link" otherwise.
 QString linkButtonText(int languageFlag, bool online);
-// The status dialog's texts.
-QString statusDialogCaption(int languageFlag);
-QString statusDialogWarning(int languageFlag);
 
 // Caption of a label, button, group box or tab sheet (a tab sheet's caption is its tab text).
 QString controlCaption(const QObject* control);
@@ -47,15 +107,15 @@ bool isBilingual(const QObject* control);
 // Sets the caption and Hint of a bilingual control from its two texts for the given language.
 void setBilingualText(QObject* control, const QString& chinese, const QString& english, int languageFlag);
 
-// Gives every control of the window that carries a pair its caption in the given language and the
-// other text in its Hint, and marks it bilingual. Run once, after all pages are built. Returns the
-// number of controls marked.
-int installLanguageTexts(QWidget* window, int languageFlag);
+// Gives every registered control that carries a pair its caption in the given language and the other
+// text in its Hint, and marks it bilingual. Run once, after all pages are built. Returns the number of
+// controls marked.
+int installLanguageTexts(const ControlRegistry& controls, int languageFlag);
 
-// Swaps caption and Hint of every bilingual control of the window.
-void swapBilingualTexts(QWidget* window);
+// Swaps caption and Hint of every bilingual registered control.
+void swapBilingualTexts(const ControlRegistry& controls);
 
 // Sets the fixed texts of the picture buttons (and LinkBtn) for the given language.
-void applyFixedTexts(QWidget* window, int languageFlag, bool linkOnline);
+void applyFixedTexts(const ControlRegistry& controls, int languageFlag, bool linkOnline);
 
 }  // namespace sonexa::ui

@@ -1,29 +1,52 @@
+// Building and wiring the program, and its start-up when the main window first shows.
 #include "ui/Program.h"
+
+#include <QTimer>
+
+#include "model/EqDefaults.h"
 
 namespace sonexa::ui {
 
-Program::Program()
-    : pages(window, image, binding),
-      link(image, pages.selection(), stores),
-      editor(binding, image, pages.selection(), link.pipeline()) {
-  link.attachMainWindow(&window);
-  link.setStatusDialog(&dialog);
-  link.setLanguageSource([this] { return window.LanguageFlag() == 1; });
-
-  // Editing and page navigation; a finished download or upload refreshes every page. Page refreshes
-  // move controls without sending: they hold the pipeline's send suppression while they run.
-  link::WritePipeline& pipeline = link.pipeline();
-  pages.hooks.suppressSend = [&pipeline] { return pipeline.SuppressSend(); };
-  pages.hooks.setSuppressSend = [&pipeline](bool suppress) { pipeline.SetSuppressSend(suppress); };
-  pages.setEditController(&editor);
-  pages.install();
-  link.controller().hooks.transferComplete = [this] { pages.TransferComplete(); };
-
-  window.firstSyncState = [this] { return link.controller().FirstSyncState(); };
-  window.linkOnline = [this] { return link.controller().Online(); };
-  window.linkStart = [this] { link.LinkBtnClick(); };
-  QObject::connect(&window, &MainWindow::languageChanged, &link, [this] { link.languageChanged(); });
+Program::Program(const ProgramOptions& options)
+    : presenter(window.views().pageBar, window.views().hidden, language, dialogs),
+      link(model, presenter, options.port),
+      navigation(model, window.views().pageBar, window.views().sheets, window.views().pages,
+                 window.views().hidden, language),
+      editor(model, binding, link.pipeline(), window.views().pages, dialogs),
+      refresh(model, binding, link.pipeline(), editor, window.views().pages),
+      tools(model, binding, link.pipeline(), window.views().tools, window.views().sheets,
+            window.views().pages, language),
+      panel(model, binding, link.pipeline(), window, drag),
+      presets(model, window.views().right),
+      languageSwitch(model, language, window.controls(), window.views().pageBar, presenter),
+      options_(options) {
+  dialogs.setOwner(&window);
+  presenter.attach(link, statusDialog);
+  presenter.showMainWindow = [this] { window.show(); };
+  QObject::connect(&window, &MainWindow::firstShown, &window, [this] { startUp(); });
   QObject::connect(&window, &MainWindow::closeRequested, &link, [this] { link.closeRequest(); });
+}
+
+void Program::startUp() {
+  binding.BuildBindings(window.controls(), model.image());
+  editor.attach(&window);
+  tools.attachPageButtons();
+  panel.attachInputBoxes();
+
+  // Every channel's EQ starts flat in the image, without sending; every page shows it.
+  ResetAllEqImages(model.image(), model.selection());
+  model.Notify({ChangeKind::PageChanged, ChangeCause::Reset, -1, 0, kRefreshAll});
+
+  if (options_.searchAtStart) {
+    // A failing port or a missing port list must not stop the window from coming up.
+    try {
+      link.LinkBtnClick();
+    } catch (...) {
+    }
+  }
+  if (link.controller().FirstSyncState() != 2) navigation.onPageTabClicked(kTabMusic);
+  window.timer1()->start();
+  window.setWindowShown(true);
 }
 
 }  // namespace sonexa::ui

@@ -1,41 +1,71 @@
+// The running program: the model, the three windows (main window, hidden link form, status dialog) and
+// one controller per concern, built and wired once here. The entry point and the end-to-end tests build
+// exactly this object, so the tests exercise the real wiring.
+//
+// Controllers learn of changes from the model's change signal and are subscribed in this order, which is
+// the order they act in: navigation (captions of the page), editing (wheel), refresh (fills the page and
+// announces the states and the shown page), channel tools, right panel, presets.
 #pragma once
 
 #include <QStringList>
 
-#include "link/DeviceStores.h"
 #include "link/qt/LinkForm.h"
 #include "link/qt/StatusDialog.h"
-#include "model/ParameterImage.h"
+#include "model/ParameterModel.h"
 #include "ui/ControlBinding.h"
+#include "ui/Dialogs.h"
+#include "ui/DragState.h"
+#include "ui/LanguageTable.h"
 #include "ui/MainWindow.h"
 #include "ui/editing/EditController.h"
-#include "ui/navigation/PageController.h"
+#include "ui/language/LanguageController.h"
+#include "ui/link/LinkPresenter.h"
+#include "ui/navigation/NavigationController.h"
+#include "ui/panel/RightPanelController.h"
+#include "ui/presets/PresetsController.h"
+#include "ui/refresh/RefreshController.h"
+#include "ui/tools/ChannelToolsController.h"
 
 namespace sonexa::ui {
 
-// The running program: the processor's memory and the texts it reports, the binding tables, and the
-// three windows wired together. Members are created in the start order (main window, then the hidden
-// link form, then the status dialog) and live until the program ends. The program's entry point and
-// the end-to-end tests build exactly this object, so the tests exercise the real wiring.
+struct ProgramOptions {
+  // A port to drive instead of the serial ports (tests record the frames there).
+  link::LinkPort* port = nullptr;
+  // Whether the first show starts the port search, as the program does.
+  bool searchAtStart = true;
+};
+
 class Program {
  public:
-  Program();
+  explicit Program(const ProgramOptions& options = {});
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   // Ports searched after the system's own (--port PATH, the built-in simulator's line).
-  void setExtraPorts(const QStringList& ports) { link.port().setExtraPorts(ports); }
+  void setExtraPorts(const QStringList& ports) { link.serialPort().setExtraPorts(ports); }
 
-  ParameterImage image;
-  DeviceStores stores;
-  ControlBinding binding;
+  ParameterModel model;
+  Language language;
+  Dialogs dialogs;
+  DragState drag;
   MainWindow window;
-  // Owns the channel selection that the link and the address transforms read.
-  PageController pages;
+  ControlBinding binding;
+  LinkPresenter presenter;
   link::LinkForm link;
-  link::StatusDialog dialog;
-  // The single path of numeric edits; writes through the link's pipeline.
+  link::StatusDialog statusDialog;
+  NavigationController navigation;
   EditController editor;
+  RefreshController refresh;
+  ChannelToolsController tools;
+  RightPanelController panel;
+  PresetsController presets;
+  LanguageController languageSwitch;
+
+ private:
+  // Runs once, when the main window is first shown.
+  void startUp();
+
+  ProgramOptions options_;
 };
 
 }  // namespace sonexa::ui

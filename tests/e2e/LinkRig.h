@@ -1,7 +1,6 @@
+// The program side and the processor side of one serial line for end-to-end tests: the program's link
+// form with its QSerialPort and timers against the simulated processor on a pseudo-terminal.
 #pragma once
-
-// The program side and the processor side of one serial line for end-to-end tests: the link form
-// with its QSerialPort and timers against the simulated processor on a pseudo-terminal.
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -12,11 +11,13 @@
 
 #include "device/Pty.h"
 #include "device/qt/SimulatorHost.h"
-#include "link/DeviceStores.h"
 #include "link/FrameCodec.h"
 #include "link/qt/LinkForm.h"
 #include "link/qt/StatusDialog.h"
-#include "model/ParameterImage.h"
+#include "model/ParameterModel.h"
+#include "ui/Dialogs.h"
+#include "ui/LanguageTable.h"
+#include "ui/link/LinkPresenter.h"
 
 using namespace sonexa;
 using namespace sonexa::link;
@@ -60,22 +61,29 @@ struct Rig {
       for (int i = 0; i < kRowCells; ++i)
         host->processor().setWord(b, i, static_cast<uint16_t>(b * 1000 + i + 1));
 
+    // The link's own windows: the status label and connect buttons, the status dialog and the message
+    // boxes, without the pages (so nothing but the link writes the image).
     auto* layout = new QHBoxLayout(&window);
-    linkLabel = new QLabel(&window);
-    linkLabel->setObjectName(QStringLiteral("LinkLabel"));
-    linkBtn = new QPushButton(&window);
-    linkBtn->setObjectName(QStringLiteral("LinkBtn"));
-    layout->addWidget(linkLabel);
-    layout->addWidget(linkBtn);
-
-    form = std::make_unique<LinkForm>(image, selection, stores);
-    form->attachMainWindow(&window);
-    form->setStatusDialog(&dialog);
-    form->setMessageSink([this](const QString& text, const QString& caption) {
+    bar.linkLabel = new QLabel(&window);
+    bar.linkLabel->setObjectName(QStringLiteral("LinkLabel"));
+    bar.linkButton = new QPushButton(&window);
+    bar.linkButton->setObjectName(QStringLiteral("LinkBtn"));
+    bar.unlinkButton = new QPushButton(&window);
+    bar.unlinkButton->setObjectName(QStringLiteral("UnLinkBtn"));
+    bar.unlinkButton->hide();
+    layout->addWidget(bar.linkLabel);
+    layout->addWidget(bar.linkButton);
+    presenter = std::make_unique<ui::LinkPresenter>(bar, ui::HiddenPartsView{}, language, dialogs);
+    linkForm = std::make_unique<LinkForm>(model, *presenter);
+    presenter->attach(*linkForm, statusDialog);
+    linkLabel = bar.linkLabel;
+    linkBtn = bar.linkButton;
+    form = linkForm.get();
+    dialogs.informSink = [this](const QString& text, const QString& caption) {
       messages.append({text, caption});
-    });
-    form->port().setListSystemPorts(false);
-    form->port().setExtraPorts({host->slavePath()});
+    };
+    form->serialPort().setListSystemPorts(false);
+    form->serialPort().setExtraPorts({host->slavePath()});
     if (fastTimers) {
       // The link counts ticks, not milliseconds: shorter intervals keep every count and ratio.
       form->timer1()->setInterval(200);
@@ -100,15 +108,22 @@ struct Rig {
     return out;
   }
 
-  ParameterImage image;
-  SelectionState selection;
-  DeviceStores stores;
-  std::unique_ptr<SimulatorHost> host;
+  ParameterModel model;
+  ui::Language language;
+  ui::Dialogs dialogs;
+  ui::PageBarView bar;
   QWidget window;
+  StatusDialog statusDialog;
+  std::unique_ptr<SimulatorHost> host;
+  std::unique_ptr<ui::LinkPresenter> presenter;
+  std::unique_ptr<LinkForm> linkForm;
+  ParameterImage& image() { return model.image(); }
+  SelectionState& selection() { return model.selection(); }
+  DeviceStores& stores() { return model.stores(); }
+  StatusDialog& dialog() { return statusDialog; }
   QLabel* linkLabel = nullptr;
   QPushButton* linkBtn = nullptr;
-  StatusDialog dialog;
-  std::unique_ptr<LinkForm> form;
+  LinkForm* form = nullptr;
   QList<QPair<QString, QString>> messages;
   QByteArray fromPc;
 };

@@ -6,16 +6,15 @@
 #include <memory>
 
 #include "device/qt/SimulatorHost.h"
-#include "link/DeviceStores.h"
 #include "link/qt/LinkForm.h"
 #include "link/qt/StatusDialog.h"
+#include "model/DeviceStores.h"
 #include "model/PageSelection.h"
 #include "model/ParameterImage.h"
 #include "ui/ControlBinding.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 #include "ui/editing/EditController.h"
-#include "ui/navigation/PageController.h"
 
 using namespace sonexa;
 using namespace sonexa::ui;
@@ -65,8 +64,8 @@ class TestEditingEndToEnd : public QObject {
         host_->processor().setWord(b, i, static_cast<uint16_t>(InitialWord(b, i)));
 
     program_ = std::make_unique<Program>();
-    program_->link.setMessageSink([this](const QString& text, const QString&) { messages_.append(text); });
-    program_->link.port().setListSystemPorts(false);
+    program_->dialogs.informSink = [this](const QString& text, const QString&) { messages_.append(text); };
+    program_->link.serialPort().setListSystemPorts(false);
     program_->setExtraPorts({host_->slavePath()});
     program_->link.timer1()->setInterval(200);
     program_->link.timer2()->setInterval(25);
@@ -116,7 +115,7 @@ class TestEditingEndToEnd : public QObject {
 
   void microphoneBEditsLandInBlock3() {
     pressTab("FormMICBTabBtn");
-    QCOMPARE(program_->pages.selection().CurrentMicBlock, 3);
+    QCOMPARE(program_->model.selection().CurrentMicBlock, 3);
     type("MicGainEdit1", QStringLiteral("3"));  // (3 + 24) x 5
     QTRY_COMPARE_WITH_TIMEOUT(word(3, 17), 135, 5000);
     QCOMPARE(word(2, 17), InitialWord(2, 17));
@@ -125,7 +124,7 @@ class TestEditingEndToEnd : public QObject {
   void echoBEditsLandInBlock24() {
     pressTab("FormEFFTabBtn");
     pressTab("EchoBToolButton");
-    QCOMPARE(program_->pages.selection().CurrentEffectBlock, 24);
+    QCOMPARE(program_->model.selection().CurrentEffectBlock, 24);
     find<QSlider>("EchoTimeBar")->setValue(77);
     QTRY_COMPARE_WITH_TIMEOUT(word(24, 5), 77, 5000);
     QCOMPARE(word(4, 5), InitialWord(4, 5));
@@ -134,19 +133,19 @@ class TestEditingEndToEnd : public QObject {
   void surroundRightInDiscoModeLandsInBlock16() {
     // Disco mode as its button stores it, and the right surround channel chosen.
     program_->link.pipeline().SetParameter(MakeAddress(0, 161), kModeDisco);
-    program_->pages.selection().OutputMode = kModeDisco;
-    program_->pages.state().SurroundLink = kLinkRight;
+    program_->model.selection().OutputMode = kModeDisco;
+    program_->model.page().SurroundLink = kLinkRight;
     pressTab("FormSURTabBtn");
-    QCOMPARE(program_->pages.selection().CurrentOutputBlock, 16);
+    QCOMPARE(program_->model.selection().CurrentOutputBlock, 16);
     find<QSlider>("MainMusLevelBar")->setValue(55);
     QTRY_COMPARE_WITH_TIMEOUT(word(16, 0), 55, 5000);
     for (int block : {6, 7, 12, 13, 15}) QCOMPARE(word(block, 0), InitialWord(block, 0));
   }
 
   void musicRightBankLandsInTheSecondEqBank() {
-    program_->pages.selection().MusicLink = kLinkRight;
+    program_->model.selection().MusicLink = kLinkRight;
     pressTab("FormMusTabBtn");
-    QCOMPARE(program_->pages.selection().MusicLink, kLinkRight);
+    QCOMPARE(program_->model.selection().MusicLink, kLinkRight);
     type("MusGainEdit1", QStringLiteral("2"));  // band 1 gain, index 12, in the right bank 87
     QTRY_COMPARE_WITH_TIMEOUT(word(0, 87), 130, 5000);
     QCOMPARE(word(0, 12), InitialWord(0, 12));

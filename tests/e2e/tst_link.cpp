@@ -3,6 +3,7 @@
 
 #include "LinkRig.h"
 #include "ui/MainWindow.h"
+#include "ui/Program.h"
 
 using namespace sonexa;
 using namespace sonexa::link;
@@ -25,27 +26,27 @@ class TestLinkEndToEnd : public QObject {
     rig.host->processor().faults().chunkMaxBytes = 16;
     rig.host->processor().faults().chunkGapMs = 1;
     rig.linkBtn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.dialog.isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.dialog().isVisible(), 2000);
     QTRY_VERIFY_WITH_TIMEOUT(rig.Online() || !rig.messages.isEmpty(), 30000);
     QVERIFY2(rig.Online(), rig.messages.isEmpty() ? "" : qPrintable(rig.messages[0].first));
     const auto& proc = rig.host->processor();
     for (int b = 0; b < kDataBlockCount; ++b)
       for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(b)]; ++i)
-        QVERIFY2(rig.image.device(b, i) == proc.word(b, i),
+        QVERIFY2(rig.image().device(b, i) == proc.word(b, i),
                  qPrintable(QString("block %1 index %2").arg(b).arg(i)));
     for (int r : {1, 2, 3, 4, 8, 20})
-      QCOMPARE(rig.image.device(kControlBlock, r), int(proc.word(kControlBlock, r)));
-    QCOMPARE(rig.image.device(kControlBlock, 8), 1);
-    QCOMPARE(rig.image.device(kControlBlock, 20), 2);
+      QCOMPARE(rig.image().device(kControlBlock, r), int(proc.word(kControlBlock, r)));
+    QCOMPARE(rig.image().device(kControlBlock, 8), 1);
+    QCOMPARE(rig.image().device(kControlBlock, 20), 2);
     for (int k = 0; k < kPresetCount; ++k)
-      QCOMPARE(rig.stores.PresetNames[static_cast<std::size_t>(k)], proc.preset(k).name);
-    QCOMPARE(rig.stores.SystemPassword, std::string("135790"));
-    QCOMPARE(rig.stores.PanelPassword, std::string("2468"));
+      QCOMPARE(rig.stores().PresetNames[static_cast<std::size_t>(k)], proc.preset(k).name);
+    QCOMPARE(rig.stores().SystemPassword, std::string("135790"));
+    QCOMPARE(rig.stores().PanelPassword, std::string("2468"));
 
     QCOMPARE(rig.linkLabel->text(), QStringLiteral("设备已连接"));
     QCOMPARE(rig.linkLabel->palette().color(QPalette::WindowText), QColor(0, 51, 153));
     QCOMPARE(rig.linkBtn->text(), QStringLiteral("断开"));
-    QVERIFY(!rig.dialog.isVisible());
+    QVERIFY(!rig.dialog().isVisible());
     QVERIFY(rig.form->holdTimer()->isActive());
     QVERIFY(!rig.form->timer1()->isActive());
     QVERIFY(!rig.form->timer2()->isActive());
@@ -60,7 +61,7 @@ class TestLinkEndToEnd : public QObject {
     auto& pipeline = rig.form->pipeline();
     // Edits on a free line go out at once.
     pipeline.SetParameter(0x0203, 0x0123);
-    rig.selection.CurrentMicBlock = 3;
+    rig.selection().CurrentMicBlock = 3;
     pipeline.SetParameter(0x0205, 77);
     QTRY_COMPARE_WITH_TIMEOUT(int(rig.host->processor().word(3, 5)), 77, 5000);
     QCOMPARE(int(rig.host->processor().word(2, 3)), 0x0123);
@@ -108,7 +109,7 @@ class TestLinkEndToEnd : public QObject {
     QCOMPARE(rig.messages.size(), 1);
     QCOMPARE(rig.messages[0].first, QStringLiteral("连接失败!"));
     QCOMPARE(rig.linkLabel->text(), QStringLiteral("设备未连接"));
-    QVERIFY(!rig.dialog.isVisible());
+    QVERIFY(!rig.dialog().isVisible());
     QVERIFY(!rig.form->timer2()->isActive());
     QCOMPARE(rig.form->controller().LinkState(), 0);
     // The unanswered request was asked for once more before giving up.
@@ -122,13 +123,13 @@ class TestLinkEndToEnd : public QObject {
     device::Pty dead;
     QVERIFY(dead.open());
     Rig rig;
-    rig.form->port().setExtraPorts({QString::fromStdString(dead.slavePath()), rig.host->slavePath()});
+    rig.form->serialPort().setExtraPorts({QString::fromStdString(dead.slavePath()), rig.host->slavePath()});
     rig.linkBtn->click();
     QTRY_VERIFY_WITH_TIMEOUT(rig.Online(), 30000);
     std::array<uint8_t, 64> buffer{};
     const long n = dead.readSome(buffer);
     QCOMPARE(Bytes(buffer.begin(), buffer.begin() + std::max(0L, n)), EncodeLinkControl(LinkConnect));
-    QVERIFY(rig.host->slavePath().endsWith(rig.form->port().portName()));
+    QVERIFY(rig.host->slavePath().endsWith(rig.form->serialPort().portName()));
     QVERIFY(rig.messages.isEmpty());
   }
 
@@ -137,10 +138,12 @@ class TestLinkEndToEnd : public QObject {
     rig.Connect();
     for (int b = 0; b < kDataBlockCount; ++b)
       for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(b)]; ++i)
-        rig.image.setDevice(b, i, (b * 7919 + i * 104729) & 0xFFFF);
-    rig.image.setDevice(kControlBlock, 20, 3);
+        rig.image().setDevice(b, i, (b * 7919 + i * 104729) & 0xFFFF);
+    rig.image().setDevice(kControlBlock, 20, 3);
+    // What goes up; the pages shown afterwards may cut values beyond their controls' ranges.
+    const ParameterImage uploaded = rig.image();
     int refreshes = 0;
-    rig.form->controller().hooks.transferComplete = [&] { ++refreshes; };
+    rig.model.Subscribe([&](const ModelChange& c) { refreshes += c.kind == ChangeKind::Everything; });
     rig.form->controller().Transition(UploadAll);
     QCOMPARE(rig.linkLabel->text(), QStringLiteral("下载数据..."));
     QTRY_VERIFY_WITH_TIMEOUT(rig.Online(), 20000);
@@ -148,7 +151,7 @@ class TestLinkEndToEnd : public QObject {
     const auto& proc = rig.host->processor();
     for (int b = 0; b < kDataBlockCount; ++b)
       for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(b)]; ++i)
-        QVERIFY2(rig.image.device(b, i) == proc.word(b, i),
+        QVERIFY2(uploaded.device(b, i) == proc.word(b, i),
                  qPrintable(QString("block %1 index %2").arg(b).arg(i)));
     QCOMPARE(int(proc.word(kControlBlock, 20)), 3);
     QCOMPARE(proc.counters().protocolErrors(), 0);
@@ -158,7 +161,7 @@ class TestLinkEndToEnd : public QObject {
     Rig rig;
     rig.Connect();
     int refreshes = 0;
-    rig.form->controller().hooks.transferComplete = [&] { ++refreshes; };
+    rig.model.Subscribe([&](const ModelChange& c) { refreshes += c.kind == ChangeKind::Everything; });
     const auto& proc = rig.host->processor();
     rig.form->pipeline().SetParameter(PresetRegister, 3);
     QCOMPARE(rig.linkLabel->text(), QStringLiteral("加载中..."));
@@ -166,13 +169,13 @@ class TestLinkEndToEnd : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(rig.Online(), 20000);
     QCOMPARE(refreshes, 1);
     QCOMPARE(proc.currentPreset(), 3);
-    QCOMPARE(rig.image.device(kControlBlock, 2), 3);
+    QCOMPARE(rig.image().device(kControlBlock, 2), 3);
     bool changed = false;
     for (int b = 0; b < kDataBlockCount; ++b)
       for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(b)]; ++i) {
-        QVERIFY2(rig.image.device(b, i) == proc.word(b, i),
+        QVERIFY2(rig.image().device(b, i) == proc.word(b, i),
                  qPrintable(QString("block %1 index %2").arg(b).arg(i)));
-        changed = changed || rig.image.device(b, i) != b * 1000 + i + 1;
+        changed = changed || rig.image().device(b, i) != b * 1000 + i + 1;
       }
     QVERIFY2(changed, "the preset's memory was not downloaded");
     QVERIFY(rig.messages.isEmpty());
@@ -199,23 +202,28 @@ class TestLinkEndToEnd : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!rig.messages.isEmpty(), 1500);
     QCOMPARE(rig.messages.size(), 1);
     QCOMPARE(rig.messages[0].first, QStringLiteral("已断开连接!"));
-    QVERIFY(!rig.form->port().IsOpen());
+    QVERIFY(!rig.form->serialPort().IsOpen());
     QVERIFY(!rig.form->holdTimer()->isActive());
     QCOMPARE(rig.linkLabel->text(), QStringLiteral("设备未连接"));
   }
 
   void closingTheWindowSaysGoodbye() {
     Rig rig;
-    ui::MainWindow mainWindow;
-    rig.form->attachMainWindow(&mainWindow);
-    connect(&mainWindow, &ui::MainWindow::closeRequested, rig.form.get(),
-            [&rig] { rig.form->closeRequest(); });
-    mainWindow.linkStart = [&rig] { rig.form->LinkBtnClick(); };
-    mainWindow.show();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.Online(), 30000);
-    QCOMPARE(mainWindow.linkLabel()->text(), QStringLiteral("设备已连接"));
+    ui::ProgramOptions options;
+    options.searchAtStart = true;
+    ui::Program program(options);
+    program.link.serialPort().setListSystemPorts(false);
+    program.setExtraPorts({rig.host->slavePath()});
+    program.link.timer1()->setInterval(200);
+    program.link.timer2()->setInterval(25);
+    program.dialogs.informSink = [&rig](const QString& text, const QString& caption) {
+      rig.messages.append({text, caption});
+    };
+    program.window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(program.link.controller().Online(), 30000);
+    QCOMPARE(program.window.views().pageBar.linkLabel->text(), QStringLiteral("设备已连接"));
     rig.fromPc.clear();
-    mainWindow.close();
+    program.window.close();
     QTRY_COMPARE_WITH_TIMEOUT(rig.host->processor().counters().disconnects, 1, 3000);
     QVERIFY(rig.fromPc.endsWith(QByteArray::fromHex("F5B106B71E30AA00A4")));
   }

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "device/qt/SimulatorHost.h"
-#include "link/DeviceStores.h"
 #include "link/qt/LinkForm.h"
 #include "link/qt/StatusDialog.h"
 #include "model/PageSelection.h"
@@ -23,8 +22,6 @@
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 #include "ui/Style.h"
-#include "ui/editing/EditController.h"
-#include "ui/navigation/PageController.h"
 
 using namespace sonexa;
 using namespace sonexa::ui;
@@ -37,8 +34,8 @@ namespace {
 // running on the simulated processor's line only.
 struct Rig : ui::Program {
   explicit Rig(SimulatorHost& host) {
-    link.setMessageSink([this](const QString& text, const QString&) { messages << text; });
-    link.port().setListSystemPorts(false);
+    dialogs.informSink = [this](const QString& text, const QString&) { messages << text; };
+    link.serialPort().setListSystemPorts(false);
     setExtraPorts({host.slavePath()});
     // The link counts ticks, not milliseconds: shorter intervals keep every count and ratio.
     link.timer1()->setInterval(200);
@@ -120,11 +117,11 @@ class PagesEndToEnd : public QObject {
     QVERIFY2(p.online(), qPrintable(p.messages.join(QLatin1Char('|'))));
 
     // The music page is shown after the download.
-    QCOMPARE(p.window.pageControl()->currentIndex(), int(kSheetMusic));
+    QCOMPARE(p.window.views().sheets.pages->currentIndex(), int(kSheetMusic));
     QCOMPARE(p.item("MusModeBox1"), QStringLiteral("HSEQ"));
     QCOMPARE(p.text("MusGain1Edit"), QStringLiteral("2.0dB"));
     QCOMPARE(p.item("SysInputBox"), QStringLiteral("IN2"));
-    QCOMPARE(p.pages.selection().OutputMode, int(kModeDisco));
+    QCOMPARE(p.model.selection().OutputMode, int(kModeDisco));
     p.screenshot(QStringLiteral("pages_music_after_download.png"));
 
     p.press("FormMICATabBtn");
@@ -133,7 +130,7 @@ class PagesEndToEnd : public QObject {
     QCOMPARE(p.find<QComboBox>("MicHPTypeBox")->currentIndex(), 0);
 
     p.press("FormMICBTabBtn");
-    QCOMPARE(p.pages.selection().CurrentMicBlock, 3);
+    QCOMPARE(p.model.selection().CurrentMicBlock, 3);
     QCOMPARE(p.pane("MicInputGainPane"), QStringLiteral("5dB"));
     QCOMPARE(p.text("MicFreEdit1"), QStringLiteral("1000Hz"));
     QCOMPARE(p.item("MicHPTypeBox"), QStringLiteral("12dB Link-Riley"));
@@ -150,9 +147,9 @@ class PagesEndToEnd : public QObject {
 
     // Surround with the right channel selected, in disco mode: block 16, limiter and left delay from
     // block 13, right delay and mute from block 16.
-    p.pages.state().SurroundLink = kLinkRight;
+    p.model.page().SurroundLink = kLinkRight;
     p.press("FormSURTabBtn");
-    QCOMPARE(p.pages.selection().CurrentOutputBlock, 16);
+    QCOMPARE(p.model.selection().CurrentOutputBlock, 16);
     QCOMPARE(p.pane("MainMusLevelPane"), QStringLiteral("80%"));
     QCOMPARE(p.pane("MainRmsLevelPane"), QStringLiteral("-7dBu"));
     QCOMPARE(p.pane("MainLdelayPane"), QStringLiteral("13.0ms"));
@@ -190,7 +187,7 @@ class PagesEndToEnd : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(int(host.processor().word(24, 0)), 33, 5000);
     QCOMPARE(int(host.processor().word(4, 0)), 60);
 
-    p.pages.state().SurroundLink = kLinkRight;
+    p.model.page().SurroundLink = kLinkRight;
     p.press("FormSURTabBtn");
     p.find<QSlider>("MainRdelayBar")->setValue(321);
     QTRY_COMPARE_WITH_TIMEOUT(int(host.processor().word(16, 10)), 321, 5000);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "link/DeviceStores.h"
 #include "link/DiagnosticLog.h"
 #include "link/FrameAssembler.h"
 #include "link/FrameDispatcher.h"
 #include "link/LinkSignals.h"
+#include "model/DeviceStores.h"
 #include "model/ParameterImage.h"
 
 namespace sonexa::linktest {

@@ -89,7 +89,7 @@ class TestLinkController : public QObject {
     rig.port.ports = {"COM1", "COM3"};
     rig.controller.LinkBtnClick();
     QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
-    QCOMPARE(rig.view.caption, std::string("设备搜索..."));
+    QCOMPARE(rig.view.status, link::LinkStatus::Searching);
     QVERIFY(rig.view.dialog.visible);
     QVERIFY(rig.view.linked);
 
@@ -110,7 +110,7 @@ class TestLinkController : public QObject {
     rig.controller.Timer1Tick();
     QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer1));
     QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer2));
-    QCOMPARE(rig.view.caption, std::string("连接中..."));
+    QCOMPARE(rig.view.status, link::LinkStatus::Linking);
     QCOMPARE(rig.view.colour, kSearchingColour);
     sent = rig.port.Take();
     QCOMPARE(sent.size(), std::size_t(1));
@@ -143,10 +143,8 @@ class TestLinkController : public QObject {
     if (ports.size() == 1) QCOMPARE(rig.controller.LastPortIndex(), -1);
     rig.controller.Timer1Tick();
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
-    QCOMPARE(rig.view.messages[0].first, std::string("连接失败!"));
-    QCOMPARE(rig.view.messages[0].second, std::string("提示"));
-    QCOMPARE(rig.view.caption, std::string("设备未连接"));
-    QCOMPARE(rig.view.hint, std::string("Off Line"));
+    QCOMPARE(rig.view.messages[0], link::LinkMessage::ConnectFailed);
+    QCOMPARE(rig.view.status, link::LinkStatus::Offline);
     QCOMPARE(rig.view.colour, kOfflineColour);
     QVERIFY(!rig.view.linked);
     QVERIFY(!rig.view.dialog.visible);
@@ -161,10 +159,11 @@ class TestLinkController : public QObject {
     rig.image.setDevice(0, kOutputModeIndex, 0);
     int refreshes = 0;
     int linkStateAtRefresh = -1;
-    rig.controller.hooks.transferComplete = [&] {
+    rig.model.Subscribe([&](const ModelChange& c) {
+      if (c.kind != ChangeKind::Everything) return;
       ++refreshes;
       linkStateAtRefresh = rig.controller.LinkState();
-    };
+    });
     FindDevice(rig);
     const std::vector<Bytes> sent = RunDownload(rig);
 
@@ -192,8 +191,7 @@ class TestLinkController : public QObject {
     QCOMPARE(linkStateAtRefresh, 0);
     QCOMPARE(rig.controller.LinkState(), kLinkOnline);
     QCOMPARE(rig.controller.FirstSyncState(), 1);
-    QCOMPARE(rig.view.caption, std::string("设备已连接"));
-    QCOMPARE(rig.view.hint, std::string("Online"));
+    QCOMPARE(rig.view.status, link::LinkStatus::Online);
     QCOMPARE(rig.view.colour, kOnlineColour);
     QVERIFY(rig.view.linked);
     QVERIFY(!rig.view.dialog.visible);
@@ -245,8 +243,8 @@ class TestLinkController : public QObject {
     QCOMPARE(repeatTick, 32);         // 3.2 s after the first request
     QCOMPARE(ticksSinceBlock7, 132);  // given up 10 s after the repeat
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
-    QCOMPARE(rig.view.messages[0].first, std::string("连接失败!"));
-    QCOMPARE(rig.view.caption, std::string("设备未连接"));
+    QCOMPARE(rig.view.messages[0], link::LinkMessage::ConnectFailed);
+    QCOMPARE(rig.view.status, link::LinkStatus::Offline);
     QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
     QCOMPARE(rig.controller.LinkState(), 0);
   }
@@ -258,7 +256,7 @@ class TestLinkController : public QObject {
     for (int tick = 0; tick < 600; ++tick) rig.controller.Timer2Tick();
     QVERIFY(rig.port.sent.empty());
     QVERIFY(rig.view.messages.empty());
-    QCOMPARE(rig.view.caption, std::string("连接中..."));
+    QCOMPARE(rig.view.status, link::LinkStatus::Linking);
     QCOMPARE(rig.view.dialog.percent, 0);
     QVERIFY(rig.view.dialog.visible);
     // The button starts the search again from the first port.
@@ -266,7 +264,7 @@ class TestLinkController : public QObject {
     QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
     QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
     QCOMPARE(rig.controller.PortIndex(), 0);
-    QCOMPARE(rig.view.caption, std::string("设备搜索..."));
+    QCOMPARE(rig.view.status, link::LinkStatus::Searching);
   }
 
   void interruptedNamePhaseDoesNotShiftNames() {
@@ -296,7 +294,7 @@ class TestLinkController : public QObject {
     rig.image.setDevice(30, 20, 3);
     rig.controller.Transition(UploadAll);
     QCOMPARE(rig.controller.LinkState(), 0);
-    QCOMPARE(rig.view.caption, std::string("下载数据..."));
+    QCOMPARE(rig.view.status, link::LinkStatus::Uploading);
     QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer2));
     QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
 
@@ -322,7 +320,7 @@ class TestLinkController : public QObject {
     QCOMPARE(percents[14], 48);
     QCOMPARE(percents[29], 100);
     QCOMPARE(rig.controller.LinkState(), kLinkOnline);
-    QCOMPARE(rig.view.caption, std::string("设备已连接"));
+    QCOMPARE(rig.view.status, link::LinkStatus::Online);
     QVERIFY(rig.controller.TimerRunning(LinkTimer::HoldTimer));
   }
 
@@ -332,7 +330,7 @@ class TestLinkController : public QObject {
     rig.controller.Transition(UploadAll);
     QVERIFY(rig.port.sent.empty());
     QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
-    QVERIFY(rig.view.caption.empty());
+    QCOMPARE(rig.view.status, LinkStatus::None);
   }
 
   void disconnectAndClose() {
@@ -350,71 +348,37 @@ class TestLinkController : public QObject {
     QCOMPARE(rig.controller.LinkState(), 0);
     QVERIFY(rig.port.IsOpen());
     QVERIFY(!rig.view.linked);
-    QCOMPARE(rig.view.caption, std::string("设备未连接"));
+    QCOMPARE(rig.view.status, link::LinkStatus::Offline);
     QVERIFY(!rig.view.dialog.visible);
     for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer})
       QVERIFY(!rig.controller.TimerRunning(t));
     QVERIFY(rig.view.messages.empty());
   }
 
-  void textsFollowTheLanguage_data() {
-    QTest::addColumn<bool>("chinese");
+  void transitionsReportTheirStateAndMessage_data() {
     QTest::addColumn<int>("transition");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("hint");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("messageCaption");
-    QTest::newRow("lost zh") << true << int(LinkLost) << "设备未连接"
-                             << "Off Line"
-                             << "已断开连接!"
-                             << "提示";
-    QTest::newRow("lost en") << false << int(LinkLost) << "Off Line"
-                             << "设备未连接"
-                             << "Off Line!"
-                             << "Confirm";
-    QTest::newRow("failed zh") << true << int(LinkFailed) << "设备未连接"
-                               << "Off Line"
-                               << "连接失败!"
-                               << "提示";
-    QTest::newRow("failed en") << false << int(LinkFailed) << "Off Line"
-                               << "设备未连接"
-                               << "Off Line!"
-                               << "Confirm";
-    QTest::newRow("saved zh") << true << int(PresetSaved) << "设备已连接"
-                              << "Online"
-                              << "保存成功!"
-                              << "提示";
-    QTest::newRow("saved en") << false << int(PresetSaved) << "Online"
-                              << "设备已连接"
-                              << "Save Success!"
-                              << "Confirm";
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("message");
+    QTest::newRow("lost") << int(LinkLost) << int(LinkStatus::Offline) << int(LinkMessage::LinkLost);
+    QTest::newRow("failed") << int(LinkFailed) << int(LinkStatus::Offline) << int(LinkMessage::ConnectFailed);
+    QTest::newRow("saved") << int(PresetSaved) << int(LinkStatus::Online) << int(LinkMessage::PresetSaved);
   }
-  void textsFollowTheLanguage() {
-    QFETCH(bool, chinese);
+  void transitionsReportTheirStateAndMessage() {
     QFETCH(int, transition);
-    QFETCH(QString, caption);
-    QFETCH(QString, hint);
-    QFETCH(QString, message);
-    QFETCH(QString, messageCaption);
+    QFETCH(int, status);
+    QFETCH(int, message);
     LinkRig rig;
-    int presetHook = 0;
-    rig.controller.hooks.presetSaved = [&] { ++presetHook; };
-    rig.view.chinese = chinese;
+    int storesChanged = 0;
+    rig.model.Subscribe([&](const ModelChange& c) { storesChanged += c.kind == ChangeKind::StoresChanged; });
     rig.GoOnline();
     rig.controller.Transition(transition);
-    QCOMPARE(QString::fromStdString(rig.view.caption), caption);
-    QCOMPARE(QString::fromStdString(rig.view.hint), hint);
+    QCOMPARE(int(rig.view.status), status);
+    QCOMPARE(int(rig.controller.Status()), status);
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(rig.view.messages[0].first), message);
-    QCOMPARE(QString::fromStdString(rig.view.messages[0].second), messageCaption);
-    QCOMPARE(presetHook, transition == PresetSaved ? 1 : 0);
+    QCOMPARE(int(rig.view.messages[0]), message);
+    // A stored preset tells the model, whose preset list follows.
+    QCOMPARE(storesChanged, transition == PresetSaved ? 1 : 0);
     QCOMPARE(rig.controller.Online(), transition == PresetSaved);
-
-    // A language switch shows the same status in the other language.
-    rig.view.chinese = !chinese;
-    rig.controller.RefreshLanguage();
-    QCOMPARE(QString::fromStdString(rig.view.caption), hint);
-    QCOMPARE(QString::fromStdString(rig.view.hint), caption);
   }
 
   void unknownTransitionDoesNothing() {
@@ -428,17 +392,14 @@ class TestLinkController : public QObject {
 
   void vanishedPortEndsTheLink_data() {
     QTest::addColumn<QString>("situation");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("searching") << "searching"
-                               << "";
-    QTest::newRow("downloading") << "downloading"
-                                 << "连接失败!";
-    QTest::newRow("online") << "online"
-                            << "已断开连接!";
+    QTest::addColumn<int>("message");  // -1: none
+    QTest::newRow("searching") << "searching" << -1;
+    QTest::newRow("downloading") << "downloading" << int(LinkMessage::ConnectFailed);
+    QTest::newRow("online") << "online" << int(LinkMessage::LinkLost);
   }
   void vanishedPortEndsTheLink() {
     QFETCH(QString, situation);
-    QFETCH(QString, message);
+    QFETCH(int, message);
     LinkRig rig;
     if (situation == "searching") {
       rig.port.ports = {"COM1", "COM2"};
@@ -451,14 +412,14 @@ class TestLinkController : public QObject {
     }
     rig.controller.PortFailed();
     QVERIFY(!rig.port.IsOpen());
-    if (message.isEmpty()) {
+    if (message < 0) {
       QVERIFY(rig.view.messages.empty());
       QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
       rig.controller.Timer1Tick();
       QCOMPARE(rig.port.openName, std::string("COM2"));
     } else {
       QCOMPARE(rig.view.messages.size(), std::size_t(1));
-      QCOMPARE(QString::fromStdString(rig.view.messages[0].first), message);
+      QCOMPARE(int(rig.view.messages[0]), message);
       QCOMPARE(rig.controller.LinkState(), 0);
       for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer})
         QVERIFY(!rig.controller.TimerRunning(t));

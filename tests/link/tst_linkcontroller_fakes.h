@@ -1,20 +1,19 @@
-#pragma once
-
 // A recording serial port and window set for driving the link controller by its ticks.
+#pragma once
 
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "link/DeviceStores.h"
 #include "link/FrameAssembler.h"
 #include "link/FrameCodec.h"
 #include "link/FrameDispatcher.h"
 #include "link/LinkController.h"
 #include "link/LinkPort.h"
 #include "link/LinkView.h"
-#include "model/ParameterImage.h"
+#include "model/DeviceStores.h"
+#include "model/ParameterModel.h"
 
 namespace linktest {
 
@@ -59,37 +58,29 @@ class RecordingPort : public sonexa::link::LinkPort {
 
 class RecordingView : public sonexa::link::LinkView {
  public:
-  bool Chinese() const override { return chinese; }
-  void SetStatusLabel(const std::string& c, const std::string& h) override {
-    caption = c;
-    hint = h;
-  }
+  void SetStatus(sonexa::link::LinkStatus s) override { status = s; }
   void SetStatusColour(sonexa::link::Rgb c) override { colour = c; }
   void SetLinkButtonLinked(bool l) override { linked = l; }
   void ShowStatusDialog(const sonexa::link::StatusDialogState& state) override {
     dialog = state;
     percents.push_back(state.percent);
   }
-  void ShowMessage(const std::string& text, const std::string& cap) override {
-    messages.push_back({text, cap});
-  }
+  void ShowMessage(sonexa::link::LinkMessage message) override { messages.push_back(message); }
   void ShowMainWindow() override { ++mainShown; }
 
-  bool chinese = true;
-  std::string caption;
-  std::string hint;
+  sonexa::link::LinkStatus status = sonexa::link::LinkStatus::None;
   sonexa::link::Rgb colour{-1, -1, -1};
   bool linked = false;
   sonexa::link::StatusDialogState dialog;
   std::vector<int> percents;
-  std::vector<std::pair<std::string, std::string>> messages;
+  std::vector<sonexa::link::LinkMessage> messages;
   int mainShown = 0;
 };
 
 // The link controller with the real receive side, fed by hand.
 struct LinkRig {
   LinkRig()
-      : controller(image, selection, port, view),
+      : controller(model, port, view),
         dispatcher(image, stores),
         assembler(controller.linkSignals(), dispatcher) {
     dispatcher.setNameCounter(controller.NameCounterPointer());
@@ -110,9 +101,10 @@ struct LinkRig {
     port.Take();
   }
 
-  sonexa::ParameterImage image;
-  sonexa::SelectionState selection;
-  sonexa::DeviceStores stores;
+  sonexa::ParameterModel model;
+  sonexa::ParameterImage& image = model.image();
+  sonexa::SelectionState& selection = model.selection();
+  sonexa::DeviceStores& stores = model.stores();
   RecordingPort port;
   RecordingView view;
   sonexa::link::LinkController controller;

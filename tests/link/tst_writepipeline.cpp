@@ -159,10 +159,10 @@ class TestWritePipeline : public QObject {
     }
     QCOMPARE(perSecond, (std::vector<std::vector<Bytes>>{{}, {repeated}, {}, {repeated}, {}}));
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
-    QCOMPARE(rig.view.messages[0].first, std::string("已断开连接!"));
+    QCOMPARE(rig.view.messages[0], link::LinkMessage::LinkLost);
     QCOMPARE(rig.controller.LinkState(), 0);
     QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
-    QCOMPARE(rig.view.caption, std::string("设备未连接"));
+    QCOMPARE(rig.view.status, link::LinkStatus::Offline);
     QCOMPARE(rig.view.colour, kOfflineColour);
   }
 
@@ -171,7 +171,7 @@ class TestWritePipeline : public QObject {
     OnlineAndFree(rig);
     rig.controller.pipeline().SetParameter(PresetRegister, 4);
     QCOMPARE(Frames(rig), (std::vector<Bytes>{{0xF5, 0xB1, 0x06, 0xB7, 0x1E, 0x02, 0x04, 0x00, 0xD0}}));
-    QCOMPARE(rig.view.caption, std::string("加载中..."));
+    QCOMPARE(rig.view.status, link::LinkStatus::Loading);
     QCOMPARE(rig.controller.LinkState(), 0);
     QVERIFY(!rig.controller.linkSignals().AckReceived);
     // Edits while the command is pending are stored only.
@@ -183,7 +183,7 @@ class TestWritePipeline : public QObject {
     Ticks(rig, 1);
     QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer2));
     QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
-    QCOMPARE(rig.view.caption, std::string("加载中..."));
+    QCOMPARE(rig.view.status, link::LinkStatus::Loading);
     QCOMPARE(Frames(rig), std::vector<Bytes>{EncodeBlockRead(0)});
     QCOMPARE(rig.controller.SyncTotal(), 38);
     QCOMPARE(rig.controller.NameCounter(), 0);
@@ -194,7 +194,7 @@ class TestWritePipeline : public QObject {
     OnlineAndFree(rig);
     rig.controller.pipeline().SetParameterPaced(0x0001, 1);
     rig.controller.pipeline().SetParameter(PresetRegister, 4);
-    QCOMPARE(rig.view.caption, std::string("设备已连接"));
+    QCOMPARE(rig.view.status, link::LinkStatus::Online);
     rig.Ack();
     Ticks(rig, 1);
     QCOMPARE(Frames(rig),
@@ -216,7 +216,7 @@ class TestWritePipeline : public QObject {
     QVERIFY(rig.port.sent.empty());  // no keep-alives while the command is pending
     Ticks(rig, 1);
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
-    QCOMPARE(rig.view.messages[0].first, std::string("已断开连接!"));
+    QCOMPARE(rig.view.messages[0], link::LinkMessage::LinkLost);
     QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
   }
 
@@ -224,12 +224,12 @@ class TestWritePipeline : public QObject {
     LinkRig rig;
     rig.GoOnline();
     int rebuilt = 0;
-    rig.controller.hooks.presetSaved = [&] { ++rebuilt; };
+    rig.model.Subscribe([&](const ModelChange& c) { rebuilt += c.kind == ChangeKind::StoresChanged; });
     rig.controller.pipeline().SendPresetSave(4, "ROCK");
     const std::vector<Bytes> sent = Frames(rig);
     QCOMPARE(sent.size(), std::size_t(1));
     QCOMPARE(sent[0], EncodePresetSave(4, "ROCK"));
-    QCOMPARE(rig.view.caption, std::string("保存中..."));
+    QCOMPARE(rig.view.status, link::LinkStatus::Saving);
     QCOMPARE(rig.controller.LinkState(), 0);
     Ticks(rig, 10);
     QCOMPARE(rebuilt, 0);
@@ -237,9 +237,9 @@ class TestWritePipeline : public QObject {
     Ticks(rig, 1);
     QCOMPARE(rebuilt, 1);
     QVERIFY(rig.controller.Online());
-    QCOMPARE(rig.view.caption, std::string("设备已连接"));
+    QCOMPARE(rig.view.status, link::LinkStatus::Online);
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
-    QCOMPARE(rig.view.messages[0].first, std::string("保存成功!"));
+    QCOMPARE(rig.view.messages[0], link::LinkMessage::PresetSaved);
   }
 
   void offlineOrSuppressedWritesOnlyStore_data() {

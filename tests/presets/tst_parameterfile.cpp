@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <random>
 
-#include "link/FrameCodec.h"
+#include "model/Registers.h"
 #include "presets/ParameterFile.h"
 #include "presets/VariedImage.h"
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <random>
 
-#include "link/FrameCodec.h"
+#include "model/Registers.h"
 #include "presets/ParameterFolder.h"
 #include "presets/VariedImage.h"
 

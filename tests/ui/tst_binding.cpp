@@ -9,6 +9,7 @@
 #include "model/ParameterMap.h"
 #include "ui/ControlBinding.h"
 #include "ui/ControlData.h"
+#include "ui/ControlRegistry.h"
 #include "ui/MainWindow.h"
 #include "ui/widgets/SpinButtons.h"
 
@@ -71,7 +72,7 @@ class TestBinding : public QObject {
  private slots:
   void initTestCase() {
     window_ = new MainWindow;
-    binding_.BuildBindings(window_, image_);
+    binding_.BuildBindings(window_->controls(), image_);
   }
   void cleanupTestCase() { delete window_; }
 
@@ -122,6 +123,8 @@ class TestBinding : public QObject {
     QVERIFY(w);
     QCOMPARE(ui::tag(w), tag);
     QCOMPARE(ui::hint(w), hint);
+    // The handlers read the address from the tables; the Tag only shows it.
+    QCOMPARE(binding_.addressOf(w), tag);
   }
 
   // Companions that are not walked keep the Tags the pages gave them.
@@ -132,6 +135,9 @@ class TestBinding : public QObject {
       QCOMPARE(ui::tag(find("DEQTYpeBelowBtn" + n)), 1);
       QCOMPARE(ui::tag(find("DEQTYpeAboveBtn" + n)), 2);
       QCOMPARE(binding_.extra(MakeAddress(1, 1 + 10 * (band - 1)), 2), find("DEQTYpeAboveBtn" + n));
+      // The tables know each trigger button's band and position.
+      QCOMPARE(binding_.addressOf(find("DEQTYpeBelowBtn" + n)), MakeAddress(1, 1 + 10 * (band - 1)));
+      QCOMPARE(binding_.extraPosition(find("DEQTYpeBelowBtn" + n)), 1);
     }
   }
 
@@ -224,7 +230,7 @@ class TestBinding : public QObject {
   void controlsCarryTypedKinds() {
     QWidget* frequency = find("MusFreEdit1");
     QCOMPARE(binding_.valueKind(frequency), 2);
-    QCOMPARE(frequency->property(kValueKindProperty).toInt(), 2);
+    QCOMPARE(ui::hint(frequency), QStringLiteral("2"));  // the design-time Hint shows the same kind
     QCOMPARE(binding_.valueKind(find("EchoPreDelayPane")), 26);
     QCOMPARE(binding_.valueKind(find("EchoPreDelayBar")), 0);
     QCOMPARE(binding_.infoOf(find("EchoPreDelayBar"))->maximum, 250);
@@ -274,7 +280,7 @@ class TestBinding : public QObject {
     music->move(20, music->y());
     dynamic->move(20, dynamic->y());
     ParameterImage image;
-    binding_.BuildBindings(window_, image);
+    binding_.BuildBindings(window_->controls(), image);
     QCOMPARE(music->x(), 1);
     QCOMPARE(dynamic->x(), 20);
     dynamic->move(1, dynamic->y());
@@ -283,10 +289,11 @@ class TestBinding : public QObject {
   // A second build gives the same tables, lists and Tags, and undoes what page refreshes re-target.
   void buildingTwiceGivesTheSameResult() {
     const Snapshot first = Take(binding_, window_);
-    setTag(find("MainRdelayBar"), MakeAddress(9, 10));
-    setTag(find("MusEQAllpassBtn"), MakeAddress(2, 14));
+    binding_.retarget(find("MainRdelayBar"), MakeAddress(9, 10));
+    binding_.retarget(find("MusEQAllpassBtn"), MakeAddress(2, 14));
+    QCOMPARE(binding_.addressOf(find("MainRdelayBar")), MakeAddress(9, 10));
     ParameterImage image;
-    binding_.BuildBindings(window_, image);
+    binding_.BuildBindings(window_->controls(), image);
     const Snapshot second = Take(binding_, window_);
     QVERIFY(first.slots_ == second.slots_);
     QCOMPARE(second.tags, first.tags);
@@ -294,18 +301,22 @@ class TestBinding : public QObject {
     QVERIFY(first.lists == second.lists);
     QVERIFY(first.labels == second.labels);
     QCOMPARE(ui::tag(find("MainRdelayBar")), MakeAddress(15, 10));
+    QCOMPARE(binding_.addressOf(find("MainRdelayBar")), MakeAddress(15, 10));
     QCOMPARE(image.device(0, 7), kLowPassSeed);
   }
 
-  // A window without the pages binds nothing, says which controls are missing and still seeds the image.
-  void bareWindowReportsMissingControls() {
+  // A registry without the pages binds nothing else, says which controls are missing and still seeds the
+  // image.
+  void bareRegistryReportsMissingControls() {
     QWidget bare;
     auto* edit = new QLineEdit(&bare);
     edit->setObjectName(QStringLiteral("MusFreEdit1"));
+    ControlRegistry controls;
+    controls.add(edit);
     ParameterImage image;
     ControlBinding binding;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("named controls not found")));
-    binding.BuildBindings(&bare, image);
+    binding.BuildBindings(controls, image);
     QCOMPARE(binding.primary(11), edit);
     QCOMPARE(ui::tag(edit), 11);
     QVERIFY(!binding.primary(10));
@@ -315,9 +326,12 @@ class TestBinding : public QObject {
     QVERIFY(!binding.placeholder());
     QCOMPARE(binding.initialCurrentEdit(), edit);
     QCOMPARE(image.device(0, 7), kLowPassSeed);
-    binding.BuildBindings(nullptr, image);
-    QVERIFY(!binding.isBuilt());
-    QVERIFY(!binding.primary(11));
+    // A control of a name already taken stays out of the registry and is reported.
+    auto* twin = new QLineEdit(&bare);
+    twin->setObjectName(QStringLiteral("MusFreEdit1"));
+    controls.add(twin);
+    QCOMPARE(controls.named(QStringLiteral("MusFreEdit1")), edit);
+    QCOMPARE(controls.duplicates(), QStringList{QStringLiteral("MusFreEdit1")});
   }
 
   void locatesBandsAndQFields() {

@@ -7,16 +7,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "link/LinkController.h"
-#include "link/WritePipeline.h"
-#include "link/tst_linkcontroller_fakes.h"
 #include "model/ParameterImage.h"
+#include "model/ParameterMap.h"
 #include "model/ValueEncoding.h"
-#include "ui/ControlBinding.h"
+#include "support/UiRig.h"
 #include "ui/ControlData.h"
-#include "ui/MainWindow.h"
 #include "ui/Style.h"
-#include "ui/editing/EditController.h"
 #include "ui/widgets/ClickLabel.h"
 #include "ui/widgets/SpinButtons.h"
 
@@ -25,8 +21,7 @@ using namespace sonexa::ui;
 
 namespace {
 
-// A parameter write as it left on the line: device address and value.
-using Write = QPair<int, int>;
+using testsupport::Write;
 
 // Address of field `field` of EQ band `band` (from 0) of a block.
 int BandAddress(int block, int band, int field) {
@@ -35,96 +30,58 @@ int BandAddress(int block, int band, int field) {
 
 }  // namespace
 
+// The editing handlers through the real window: every write is checked as it leaves on the line.
 class TestEditing : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<MainWindow> window_;
-  ParameterImage image_;
-  SelectionState selection_;
-  ControlBinding binding_;
-  linktest::RecordingPort port_;
-  linktest::RecordingView view_;
-  std::unique_ptr<link::LinkController> link_;
-  std::unique_ptr<EditController> editor_;
-  bool refreshing_ = false;
-  QList<QPair<int, int>> graphRedraws_;
-  QStringList messages_;
+  std::unique_ptr<testsupport::UiRig> rig_;
+  QList<ModelChange> changes_;
 
   template <typename T = QWidget>
   T* find(const char* name) const {
-    T* w = window_->findChild<T*>(QString::fromLatin1(name));
-    if (!w) qFatal("no control %s", name);
-    return w;
+    return rig_->find<T>(name);
   }
-
-  // The word writes sent since the last call; each frame must be a well-formed 9-byte write.
-  QList<Write> writes() {
-    QList<Write> out;
-    for (const linktest::SentFrame& f : port_.Take()) {
-      const Bytes& b = f.bytes;
-      if (b.size() != 9 || b[3] != CmdWrite) {
-        qWarning("unexpected frame %s", HexDump(b).c_str());
-        out.append({-1, -1});
-        continue;
-      }
-      const int address = (b[4] << 8) | b[5];
-      const int value = b[6] | (b[7] << 8);
-      if (b != EncodeWordWrite(address, value)) qWarning("bad checksum %s", HexDump(b).c_str());
-      out.append({address, value});
-    }
-    return out;
-  }
+  ParameterImage& image() { return rig_->image(); }
+  SelectionState& selection() { return rig_->selection(); }
+  EditController& editor() { return rig_->program().editor; }
+  ControlBinding& binding() { return rig_->program().binding; }
+  QList<Write> writes() { return rig_->writes(); }
 
   // Puts a stored value on its control the way a page refresh does: shown from the image, nothing sent.
   void showStored(const char* name, int raw) {
     QWidget* control = find(name);
-    StoreParameter(image_, selection_, binding_.ResolveQField(tag(control), image_), raw);
-    link_->pipeline().SetSuppressSend(true);
-    editor_->ShowValue(control, kStepNone, true, raw);
-    link_->pipeline().SetSuppressSend(false);
-    port_.Take();
+    StoreParameter(image(), selection(), binding().ResolveQField(binding().addressOf(control), image()), raw);
+    {
+      const link::SuppressSendScope quiet(rig_->link().pipeline());
+      editor().ShowValue(control, kStepNone, true, raw);
+    }
+    writes();
   }
 
-  // Clicks an edit, replaces its text by typing and presses Enter.
-  void type(QLineEdit* edit, const QString& text) {
-    QTest::mouseClick(edit, Qt::LeftButton);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-  }
+  void type(QLineEdit* edit, const QString& text) { rig_->type(edit, text); }
 
  private slots:
   void initTestCase() {
-    window_ = std::make_unique<MainWindow>();
-    binding_.BuildBindings(window_.get(), image_);
-    QCOMPARE(binding_.missingControls(), QStringList());
-    link_ = std::make_unique<link::LinkController>(image_, selection_, port_, view_);
-    editor_ = std::make_unique<EditController>(binding_, image_, selection_, link_->pipeline());
-    editor_->refreshFlag = [this] { return refreshing_; };
-    editor_->drawPageGraph = [this](int band, int block) { graphRedraws_.append({band, block}); };
-    editor_->showMessage = [this](const QString& text) { messages_.append(text); };
-    editor_->attach(window_.get());
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    rig_ = std::make_unique<testsupport::UiRig>();
+    rig_->window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig_->window()));
+    rig_->goOnline();
+    rig_->model().Subscribe([this](const ModelChange& c) { changes_.append(c); });
   }
 
   void init() {
     // Online with the line free: every write leaves at once as one frame.
-    port_.Open("COM1");
-    link_->SetLinkState(link::kLinkOnline);
-    link_->linkSignals().AckReceived = true;
-    link_->pipeline().EmptyQueue();
-    link_->pipeline().SetSuppressSend(false);
-    image_.Clear();
-    selection_ = SelectionState{};
-    refreshing_ = false;
-    graphRedraws_.clear();
-    messages_.clear();
-    editor_->setCurrentEdit(binding_.initialCurrentEdit());
-    editor_->clearWheelEditActive();
-    editor_->setEditDirty(false);
-    port_.Take();
+    rig_->link().pipeline().EmptyQueue();
+    rig_->link().pipeline().SetSuppressSend(false);
+    rig_->model().SetRefreshing(false);
+    image().Clear();
+    selection() = SelectionState{};
+    changes_.clear();
+    rig_->messages.clear();
+    editor().setCurrentEdit(binding().initialCurrentEdit());
+    editor().clearWheelEditActive();
+    editor().setEditDirty(false);
+    writes();
   }
 
   void typedNumbersAreConvertedClampedAndWritten_data() {
@@ -160,15 +117,15 @@ class TestEditing : public QObject {
     QFETCH(int, raw);
     QFETCH(QString, shown);
     auto* e = find<QLineEdit>(edit.toLatin1().constData());
-    StoreParameter(image_, selection_, BandAddress(AddressBlock(address), 0, kEqType), bandType);
+    StoreParameter(image(), selection(), BandAddress(AddressBlock(address), 0, kEqType), bandType);
 
     type(e, typed);
 
     QCOMPARE(writes(), QList<Write>({{address, raw}}));
     QCOMPARE(e->text(), shown);
-    QCOMPARE(image_.viewAt(address), raw);
-    QCOMPARE(image_.deviceAt(address), raw);
-    QCOMPARE(QString::fromStdString(editor_->LastAcceptedText()), shown);
+    QCOMPARE(image().viewAt(address), raw);
+    QCOMPARE(image().deviceAt(address), raw);
+    QCOMPARE(QString::fromStdString(editor().LastAcceptedText()), shown);
   }
 
   void typedTextIsFilteredAndNonsenseRestored() {
@@ -190,14 +147,14 @@ class TestEditing : public QObject {
     QTest::keyClick(e, Qt::Key_Return);
     QCOMPARE(e->text(), QStringLiteral("2.0dB"));
     QCOMPARE(writes(), QList<Write>());
-    QCOMPARE(image_.viewAt(BandAddress(0, 1, kEqGain)), 130);
+    QCOMPARE(image().viewAt(BandAddress(0, 1, kEqGain)), 130);
 
     // Leaving an emptied edit puts the last accepted text back.
     e->clear();
-    editor_->MusFreEdit1Exit(e);
+    editor().onEditLeft(e);
     QCOMPARE(e->text(), QStringLiteral("2.0dB"));
     QCOMPARE(writes(), QList<Write>());
-    QVERIFY(messages_.isEmpty());
+    QVERIFY(rig_->messages.isEmpty());
   }
 
   void leavingAnEditCommitsWhatWasTyped() {
@@ -211,7 +168,7 @@ class TestEditing : public QObject {
     QTest::mouseClick(find<QLineEdit>("MusFreEdit7"), Qt::LeftButton);
     QCOMPARE(writes(), QList<Write>({{BandAddress(0, 6, kEqGain), 145}}));
     QCOMPARE(gain->text(), QStringLiteral("5.0dB"));
-    QCOMPARE(editor_->CurrentEdit(), find("MusFreEdit7"));
+    QCOMPARE(editor().CurrentEdit(), find("MusFreEdit7"));
   }
 
   void anEditReachedByKeyboardRestoresItsOwnText() {
@@ -273,7 +230,7 @@ class TestEditing : public QObject {
 
     QCOMPARE(writes(), QList<Write>({{address, raw}}));
     auto* target = find<QLineEdit>(current.toLatin1().constData());
-    QCOMPARE(editor_->CurrentEdit(), target);
+    QCOMPARE(editor().CurrentEdit(), target);
     QCOMPARE(target->text(), shown);
   }
 
@@ -291,20 +248,20 @@ class TestEditing : public QObject {
     QCOMPARE(writes(), QList<Write>());  // no edit clicked yet: the wheel edits nothing
 
     QTest::mouseClick(e, Qt::LeftButton);
-    QVERIFY(editor_->WheelEditActive());
+    QVERIFY(editor().WheelEditActive());
     const int barBefore = bar->value();
     for (int i = 0; i < 3; ++i) wheel(bar, -120);
     QCOMPARE(writes(), QList<Write>({{address, 99}, {address, 98}, {address, 97}}));
     QCOMPARE(e->text(), QString::fromStdString(RawToText(kKindEqFrequency, 97)));
     QCOMPARE(bar->value(), barBefore);  // the window took the wheel before the bar under it
 
-    editor_->clearWheelEditActive();  // what a page tab does
+    editor().clearWheelEditActive();  // what a page tab does
     wheel(e, 120);
     QCOMPARE(writes(), QList<Write>());
   }
 
   void spinButtonsStepTheirEdit() {
-    StoreParameter(image_, selection_, BandAddress(0, 0, kEqType), 1);
+    StoreParameter(image(), selection(), BandAddress(0, 0, kEqType), 1);
     showStored("MusQEdit1", 16);  // peaking band: the peaking Q slot
     find<SpinButtons>("MusQUpDownBtn1")->upRightButton()->click();
     QCOMPARE(writes(), QList<Write>({{BandAddress(0, 0, kEqPeakQ), 17}}));
@@ -341,20 +298,20 @@ class TestEditing : public QObject {
     QFETCH(int, address);
     QFETCH(QString, pane);
     QFETCH(QString, paneText);
-    selection_.CurrentOutputBlock = outputBlock;
+    selection().CurrentOutputBlock = outputBlock;
     auto* slider = find<QSlider>(bar.toLatin1().constData());
     slider->setValue(0);
-    port_.Take();
+    writes();
 
     slider->setValue(position);
 
     QCOMPARE(writes(), QList<Write>({{address, position}}));
     QCOMPARE(find<QLabel>(pane.toLatin1().constData())->text(), paneText);
-    QCOMPARE(editor_->CurrentEdit(), binding_.placeholder());
+    QCOMPARE(editor().CurrentEdit(), binding().placeholder());
   }
 
   void attachingAgainConnectsNothingTwice() {
-    editor_->attach(window_.get());
+    editor().attach(&rig_->window());
     find<QSlider>("EchoRepeatBar")->setValue(33);
     QCOMPARE(writes(), QList<Write>({{MakeAddress(4, 6), 33}}));
   }
@@ -365,8 +322,8 @@ class TestEditing : public QObject {
     bar->setValue(130);
     QCOMPARE(writes(), QList<Write>({{address, 130}}));
     QCOMPARE(find<QLineEdit>("MusGainEdit4")->text(), QStringLiteral("2.0dB"));
-    QCOMPARE(editor_->CurrentEdit(), find("MusGainEdit4"));
-    QCOMPARE(editor_->lastEdit(), (LastEdit{address, 130}));
+    QCOMPARE(editor().CurrentEdit(), find("MusGainEdit4"));
+    QCOMPARE(editor().lastEdit(), (LastEdit{address, 130}));
 
     // Typing into the edit moves its bar without a second write.
     type(find<QLineEdit>("MusGainEdit4"), QStringLiteral("-1"));
@@ -376,9 +333,9 @@ class TestEditing : public QObject {
 
   void bandTypeSwitchesTheQField() {
     const int type = BandAddress(0, 0, kEqType);
-    StoreParameter(image_, selection_, type, 1);
-    StoreParameter(image_, selection_, BandAddress(0, 0, kEqPeakQ), 16);
-    StoreParameter(image_, selection_, BandAddress(0, 0, kEqShelfQ), 10);
+    StoreParameter(image(), selection(), type, 1);
+    StoreParameter(image(), selection(), BandAddress(0, 0, kEqPeakQ), 16);
+    StoreParameter(image(), selection(), BandAddress(0, 0, kEqShelfQ), 10);
     auto* box = find<QComboBox>("MusModeBox1");
     auto* q = find<QLineEdit>("MusQEdit1");
 
@@ -386,8 +343,8 @@ class TestEditing : public QObject {
     emit box->activated(3);  // the user picks "HSEQ"
     QCOMPARE(writes(), QList<Write>({{type, 3}}));
     QCOMPARE(q->text(), QStringLiteral("0.71"));
-    QCOMPARE(editor_->CurrentEdit(), q);
-    QCOMPARE(editor_->lastEdit(), (LastEdit{type, 3}));
+    QCOMPARE(editor().CurrentEdit(), q);
+    QCOMPARE(editor().lastEdit(), (LastEdit{type, 3}));
     QVERIFY(find("MusHSQBtn1")->property("selected").toBool());
     QVERIFY(!find("MusPEQBtn1")->property("selected").toBool());
 
@@ -429,39 +386,44 @@ class TestEditing : public QObject {
     b->setCurrentIndex(5);
     emit b->activated(5);
     QCOMPARE(writes(), QList<Write>({{tag(b), 5}}));
-    QCOMPARE(graphRedraws_, (QList<QPair<int, int>>{{point, block}}));
+    // The model announces the stored type; its address names the filter's point, which the graph shows.
+    QCOMPARE(changes_.size(), 1);
+    QCOMPARE(changes_[0].kind, ChangeKind::Parameter);
+    QCOMPARE(changes_[0].address, tag(b));
+    QCOMPARE(LocateBand(changes_[0].address).band, point);
+    QCOMPARE(AddressBlock(changes_[0].address), block);
   }
 
   void programmaticChangesSendNothing() {
     // A refresh: flags set, values shown from the image, bars moved, band types selected.
-    refreshing_ = true;
-    link_->pipeline().SetSuppressSend(true);
-    const LastEdit before = editor_->lastEdit();
-    editor_->ShowValue(find("MusGainEdit5"), kStepNone, true, 150);
+    rig_->model().SetRefreshing(true);
+    rig_->link().pipeline().SetSuppressSend(true);
+    const LastEdit before = editor().lastEdit();
+    editor().ShowValue(find("MusGainEdit5"), kStepNone, true, 150);
     find<QSlider>("MicHPFreBar")->setValue(90);
     auto* box = find<QComboBox>("MusModeBox5");
     box->setCurrentIndex(2);
-    editor_->MusModeBox1Change(box);
+    editor().onBandTypeChanged(box);
     QCOMPARE(writes(), QList<Write>());
-    QCOMPARE(editor_->lastEdit(), before);
-    QCOMPARE(image_.viewAt(BandAddress(0, 4, kEqGain)), 150);
-    QCOMPARE(image_.viewAt(MakeAddress(2, 10)), 90);
+    QCOMPARE(editor().lastEdit(), before);
+    QCOMPARE(image().viewAt(BandAddress(0, 4, kEqGain)), 150);
+    QCOMPARE(image().viewAt(MakeAddress(2, 10)), 90);
     QVERIFY(find("MusLSQBtn5")->property("selected").toBool());
-    refreshing_ = false;
-    link_->pipeline().SetSuppressSend(false);
+    rig_->model().SetRefreshing(false);
+    rig_->link().pipeline().SetSuppressSend(false);
 
     // Showing a stored gain moves its bar; the bar's handler must not write it back.
-    editor_->ShowValue(find("MusGainEdit6"), kStepNone, true, 140);
+    editor().ShowValue(find("MusGainEdit6"), kStepNone, true, 140);
     QCOMPARE(find<QSlider>("MusEQGainBar6")->value(), 140);
     QCOMPARE(writes(), QList<Write>());
-    QVERIFY(!editor_->BarSyncGuard());
+    QVERIFY(!editor().BarSyncGuard());
 
     // A stored Q above the table is shown as its top and cut in the view image.
-    StoreParameter(image_, selection_, BandAddress(0, 6, kEqType), 1);
-    image_.setViewAt(BandAddress(0, 6, kEqPeakQ), 130);
-    editor_->ShowValue(find("MusQEdit7"), kStepNone, true, 0);
+    StoreParameter(image(), selection(), BandAddress(0, 6, kEqType), 1);
+    image().setViewAt(BandAddress(0, 6, kEqPeakQ), 130);
+    editor().ShowValue(find("MusQEdit7"), kStepNone, true, 0);
     QCOMPARE(find<QLineEdit>("MusQEdit7")->text(), QStringLiteral("128.00"));
-    QCOMPARE(image_.viewAt(BandAddress(0, 6, kEqPeakQ)), 100);
+    QCOMPARE(image().viewAt(BandAddress(0, 6, kEqPeakQ)), 100);
     QCOMPARE(writes(), QList<Write>());
   }
 };

@@ -8,11 +8,14 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/UiRig.h"
 #include "ui/ControlData.h"
+#include "ui/ControlRegistry.h"
 #include "ui/LanguageTable.h"
 #include "ui/MainWindow.h"
 
 using sonexa::ui::MainWindow;
+using testsupport::UiRig;
 
 namespace {
 
@@ -35,6 +38,17 @@ class LanguageTest : public QObject {
 
  private:
   std::unique_ptr<MainWindow> shared_;
+
+  // Every control of a bare widget tree, registered as the builders would.
+  static sonexa::ui::ControlRegistry registryOf(QWidget& window) {
+    sonexa::ui::ControlRegistry controls;
+    int n = 0;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+      if (w->objectName().isEmpty()) w->setObjectName(QStringLiteral("control%1").arg(++n));
+      controls.add(w);
+    }
+    return controls;
+  }
 
  private slots:
   void initTestCase() { shared_ = std::make_unique<MainWindow>(); }
@@ -129,22 +143,24 @@ class LanguageTest : public QObject {
 
   // Two switches restore every caption and hint, including a text that code set in between.
   void switchTwiceRestores() {
-    MainWindow w;
+    UiRig rig(false);
+    MainWindow& w = rig.window();
+    auto& language = rig.program().languageSwitch;
     const QMap<QObject*, Texts> before = bilingualTexts(w);
     QVERIFY(before.size() > 100);
-    w.SwitchLanguage(0);
-    QCOMPARE(w.LanguageFlag(), 0);
+    language.SwitchLanguage(0);
+    QCOMPARE(rig.program().language.flag(), 0);
     for (auto it = before.begin(); it != before.end(); ++it) {
       QCOMPARE(sonexa::ui::controlCaption(it.key()), it.value().hint);
       QCOMPARE(sonexa::ui::hint(it.key()), it.value().caption);
     }
     QObject* group = w.findChild<QObject*>(QStringLiteral("SysPassGroup"));
     sonexa::ui::setBilingualText(group, QStringLiteral("麦克风B压限"), QStringLiteral("MiC B Limit"),
-                                 w.LanguageFlag());
+                                 rig.program().language.flag());
     QCOMPARE(sonexa::ui::controlCaption(group), QStringLiteral("MiC B Limit"));
-    w.SwitchLanguage(0);  // the same language again changes nothing
+    language.SwitchLanguage(0);  // the same language again changes nothing
     QCOMPARE(sonexa::ui::controlCaption(group), QStringLiteral("MiC B Limit"));
-    w.SwitchLanguage(1);
+    language.SwitchLanguage(1);
     QCOMPARE(sonexa::ui::controlCaption(group), QStringLiteral("麦克风B压限"));
     QCOMPARE(sonexa::ui::hint(group), QStringLiteral("MiC B Limit"));
     for (auto it = before.begin(); it != before.end(); ++it) {
@@ -185,15 +201,15 @@ class LanguageTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, chinese);
     QFETCH(QString, english);
-    MainWindow& w = *shared_;
-    QObject* control = w.findChild<QObject*>(name);
+    UiRig rig(false);
+    QObject* control = rig.window().findChild<QObject*>(name);
     QVERIFY(control);
     const QString hintBefore = sonexa::ui::hint(control);
     QCOMPARE(sonexa::ui::controlCaption(control), chinese);
-    w.SwitchLanguage(0);
+    rig.program().languageSwitch.SwitchLanguage(0);
     QCOMPARE(sonexa::ui::controlCaption(control), english);
     QCOMPARE(sonexa::ui::hint(control), hintBefore);  // the Hint keeps its state
-    w.SwitchLanguage(1);
+    rig.program().languageSwitch.SwitchLanguage(1);
     QCOMPARE(sonexa::ui::controlCaption(control), chinese);
   }
 
@@ -211,33 +227,36 @@ class LanguageTest : public QObject {
     QFETCH(bool, online);
     QFETCH(QString, english);
     QFETCH(QString, chinese);
-    MainWindow& w = *shared_;
-    w.linkOnline = [online] { return online; };
-    auto* link = w.findChild<QPushButton*>(QStringLiteral("LinkBtn"));
-    w.SwitchLanguage(0);
-    QCOMPARE(link->text(), english);
-    w.SwitchLanguage(1);
+    UiRig rig(false);
+    rig.program().presenter.SetLinkButtonLinked(online);
+    auto* link = rig.find<QPushButton>("LinkBtn");
     QCOMPARE(link->text(), chinese);
-    w.linkOnline = nullptr;
+    rig.program().languageSwitch.SwitchLanguage(0);
+    QCOMPARE(link->text(), english);
+    rig.program().languageSwitch.SwitchLanguage(1);
+    QCOMPARE(link->text(), chinese);
   }
 
   // The language button switches to the language it names and then names the other one.
   void languageButton() {
-    MainWindow w;
+    UiRig rig;
+    MainWindow& w = rig.window();
     int switched = 0;
-    w.languageSwitched = [&] { ++switched; };
-    QSignalSpy changed(&w, &MainWindow::languageChanged);
+    rig.model().Subscribe([&](const sonexa::ModelChange& c) {
+      switched += c.kind == sonexa::ChangeKind::PageChanged && c.cause == sonexa::ChangeCause::Language;
+    });
+    QSignalSpy changed(&rig.program().languageSwitch, &sonexa::ui::LanguageController::languageChanged);
     auto* button = w.findChild<QToolButton*>(QStringLiteral("RzToolButton11"));
     QCOMPARE(sonexa::ui::tag(button), 0);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(w.LanguageFlag(), 0);
+    QCOMPARE(rig.program().language.flag(), 0);
     QCOMPARE(button->text(), QStringLiteral("中文"));
     QCOMPARE(sonexa::ui::tag(button), 1);
     QCOMPARE(w.findChild<QToolButton*>(QStringLiteral("FormMAINTabBtn"))->text(), QStringLiteral("Main"));
     auto* right = w.findChild<QTabWidget*>(QStringLiteral("AdvPageControl1"));
     QCOMPARE(right->tabText(2), QStringLiteral("System setting"));
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(w.LanguageFlag(), 1);
+    QCOMPARE(rig.program().language.flag(), 1);
     QCOMPARE(button->text(), QStringLiteral("English"));
     QCOMPARE(right->tabText(2), QStringLiteral("系统设定"));
     QCOMPARE(switched, 2);
@@ -252,7 +271,7 @@ class LanguageTest : public QObject {
     for (int i = 0; i < 7; ++i) labels << new QLabel(QStringLiteral("高通"), &window);
     auto* pane = new QLabel(QStringLiteral("高通"), &window);
     pane->setProperty("role", QStringLiteral("pane"));
-    sonexa::ui::installLanguageTexts(&window, 1);
+    sonexa::ui::installLanguageTexts(registryOf(window), 1);
     for (int i = 0; i < 7; ++i) {
       QVERIFY(sonexa::ui::isBilingual(labels[i]));
       QCOMPARE(sonexa::ui::hint(labels[i]), i < 5 ? QStringLiteral("HPF") : QStringLiteral("HP"));
@@ -265,7 +284,7 @@ class LanguageTest : public QObject {
     QWidget window;
     auto* group = new QGroupBox(QStringLiteral("回声延时"), &window);
     auto* other = new QLabel(QStringLiteral("回声高低通"), &window);
-    QCOMPARE(sonexa::ui::installLanguageTexts(&window, 0), 1);
+    QCOMPARE(sonexa::ui::installLanguageTexts(registryOf(window), 0), 1);
     QCOMPARE(group->title(), QStringLiteral("Echo Delay"));
     QCOMPARE(sonexa::ui::hint(group), QStringLiteral("回声延时"));
     QVERIFY(!sonexa::ui::isBilingual(other));

@@ -17,11 +17,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "model/PageSelection.h"
+#include "support/UiRig.h"
 #include "ui/ControlBinding.h"
 #include "ui/ControlData.h"
 #include "ui/MainWindow.h"
-#include "ui/RightPanel.h"
 #include "ui/Style.h"
+#include "ui/widgets/VolumeMark.h"
 
 using sonexa::ui::MainWindow;
 
@@ -39,8 +41,8 @@ class MainWindowTest : public QObject {
  private:
   // One window for the checks that only read what the window was built with.
   std::unique_ptr<MainWindow> shared_;
-  // One shown window for the page-tab rows.
-  std::unique_ptr<MainWindow> navigation_;
+  // One shown program for the page-tab rows.
+  std::unique_ptr<testsupport::UiRig> navigation_;
 
  private slots:
   void initTestCase() {
@@ -272,7 +274,7 @@ class MainWindowTest : public QObject {
 
   void sheetsByIndex() {
     MainWindow& w = *shared_;
-    QTabWidget* pages = w.pageControl();
+    QTabWidget* pages = w.views().sheets.pages;
     const char* names[] = {"AdvTabSheet1_mus",  "AdvTabSheet2_mic",    "AdvTabSheet3_Eff",
                            "AdvTabSheet4_Main", "AdvTabSheet5_Center", "AdvTabSheet6_Sub",
                            "AdvTabSheet7_sur",  "AdvTabSheet8_Sys",    "AdvTabSheet9_DEQ"};
@@ -362,47 +364,45 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.pos(), start + by.toPoint());
   }
 
-  // FormShow runs its steps once, in order, then starts the timer.
-  void startUpOrder() {
-    MainWindow w;
-    QStringList steps;
-    w.buildBindings = [&] { steps << "bindings"; };
-    w.eqReset = [&] { steps << "eqReset"; };
-    w.linkStart = [&] {
-      steps << "link";
-      throw std::runtime_error("no serial port");
-    };
-    w.setUpFiles = [&] { steps << "files"; };
-    w.refreshPage = [&](int block) { steps << QStringLiteral("refresh %1").arg(block); };
-    w.drawPageGraph = [&](int band, int block) {
-      steps << QStringLiteral("draw %1 %2").arg(band).arg(block);
-    };
+  // The first show builds the bindings, puts the flat EQ on every page, starts the port search, selects
+  // the music page and starts the 10 ms timer, once.
+  void startUp() {
+    linktest::RecordingPort port;
+    sonexa::ui::ProgramOptions options;
+    options.port = &port;
+    sonexa::ui::Program program(options);
+    MainWindow& w = program.window;
     QVERIFY(!w.timer1()->isActive());
+    QVERIFY(!program.binding.isBuilt());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(steps, QStringList({"bindings", "eqReset", "link", "files", "refresh 0", "draw 100 0"}));
+    QVERIFY(program.binding.isBuilt());
+    QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("MusFreEdit15"))->text(), QStringLiteral("12000Hz"));
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("LinkLabel"))->text(), QStringLiteral("设备搜索..."));
+    QVERIFY(program.link.timer1()->isActive());
     QVERIFY(w.windowShown());
     QVERIFY(w.timer1()->isActive());
     QCOMPARE(w.timer1()->interval(), 10);
-    QCOMPARE(w.pageControl()->currentIndex(), 0);
+    QCOMPARE(w.views().sheets.pages->currentIndex(), 0);
     QVERIFY(sonexa::ui::isTabSelected(button(w, "FormMusTabBtn")));
+    program.link.controller().LinkBtnClick(false);
     w.hide();
     w.show();
-    QCOMPARE(steps.size(), 6);
+    QVERIFY(!program.link.timer1()->isActive());  // the start-up ran once
   }
 
+  // With the start-up lock already shown, the first show leaves the page bar as it is.
   void startUpKeepsPageWhenLocked() {
-    MainWindow w;
-    int selected = 0;
-    w.firstSyncState = [] { return 2; };
-    w.selectPage = [&](int) {
-      ++selected;
-      return 0;
-    };
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(selected, 0);
-    QVERIFY(w.timer1()->isActive());
+    testsupport::UiRig rig(false);
+    rig.link().SetFirstSyncState(2);
+    int tabsPressed = 0;
+    rig.model().Subscribe([&](const sonexa::ModelChange& c) {
+      tabsPressed += c.kind == sonexa::ChangeKind::PageChanged && c.cause == sonexa::ChangeCause::Selection;
+    });
+    rig.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window()));
+    QCOMPARE(tabsPressed, 0);
+    QVERIFY(rig.window().timer1()->isActive());
   }
 
   void closeSignalsFirst() {
@@ -437,17 +437,13 @@ class MainWindowTest : public QObject {
     QFETCH(QString, tab);
     QFETCH(int, sheet);
     QFETCH(bool, eqPassVisible);
-    if (!navigation_) {
-      navigation_ = std::make_unique<MainWindow>();
-      navigation_->show();
-    }
-    MainWindow& w = *navigation_;
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (!navigation_) navigation_ = std::make_unique<testsupport::UiRig>();
+    MainWindow& w = navigation_->window();
     button(w, "FormDYNBtn")->click();  // start from a page that hides the EQ pass button
     auto* pressed = w.findChild<QToolButton*>(tab);
     pressed->show();
     pressed->click();
-    QCOMPARE(w.pageControl()->currentIndex(), sheet);
+    QCOMPARE(w.views().sheets.pages->currentIndex(), sheet);
     QCOMPARE(button(w, "MusEQAllpassBtn")->isVisibleTo(&w), eqPassVisible);
     for (QToolButton* t :
          w.findChild<QWidget*>(QStringLiteral("RzGroupBox17"))->findChildren<QToolButton*>()) {
@@ -459,21 +455,22 @@ class MainWindowTest : public QObject {
 
   // The effect tab remembers the last effect sub-page.
   void effectTabRemembered() {
-    MainWindow w;
+    testsupport::UiRig rig;
+    MainWindow& w = rig.window();
     QList<int> refreshed;
-    w.refreshPage = [&](int block) { refreshed << block; };
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    rig.model().Subscribe([&](const sonexa::ModelChange& c) {
+      if (c.kind == sonexa::ChangeKind::PageChanged) refreshed << c.block;
+    });
     auto* effects = w.findChild<QTabWidget*>(QStringLiteral("EffPageControl"));
     button(w, "FormEFFTabBtn")->click();
     QCOMPARE(effects->currentIndex(), 0);
     button(w, "RvbToolButton")->click();
-    QCOMPARE(w.effectTab(), 2);
+    QCOMPARE(sonexa::EffectTabOf(rig.selection().CurrentEffectBlock), 2);
     QCOMPARE(effects->currentIndex(), 1);
     button(w, "FormMusTabBtn")->click();
     refreshed.clear();
     button(w, "FormEFFTabBtn")->click();
-    QCOMPARE(w.pageControl()->currentIndex(), 2);
+    QCOMPARE(w.views().sheets.pages->currentIndex(), 2);
     QCOMPARE(effects->currentIndex(), 1);
     QCOMPARE(refreshed, QList<int>({5}));
     QVERIFY(sonexa::ui::isTabSelected(button(w, "RvbToolButton")));
@@ -481,24 +478,22 @@ class MainWindowTest : public QObject {
   }
 
   void hiddenTabs() {
-    MainWindow w;
-    QList<int> chosen;
-    w.selectHidden = [&](int t) { chosen << t; };
+    testsupport::UiRig rig;
+    MainWindow& w = rig.window();
     button(w, "HintMicBBtn")->click();
-    QCOMPARE(chosen, QList<int>({2}));
+    QCOMPARE(rig.selection().CurrentHiddenBlock, 27);
     QVERIFY(sonexa::ui::isTabSelected(button(w, "HintMicBBtn")));
     QVERIFY(!sonexa::ui::isTabSelected(button(w, "HintMusBtn")));
   }
 
   // While the start-up lock is shown, the page bar does not change pages.
   void lockedPageBar() {
-    MainWindow w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.findChild<QWidget*>(QStringLiteral("FirstCheckGrop"))->show();
+    testsupport::UiRig rig;
+    MainWindow& w = rig.window();
+    rig.page().PageBarLocked = true;
     QToolButton* main = button(w, "FormMAINTabBtn");
     QTest::mouseClick(main, Qt::LeftButton);
-    QCOMPARE(w.pageControl()->currentIndex(), 0);
+    QCOMPARE(w.views().sheets.pages->currentIndex(), 0);
     QVERIFY(!sonexa::ui::isTabSelected(main));
     QVERIFY(sonexa::ui::isTabSelected(button(w, "FormMusTabBtn")));
   }
@@ -506,12 +501,11 @@ class MainWindowTest : public QObject {
   // With the hidden tab shown and the longer English captions, the page bar still holds everything
   // side by side.
   void pageBarFitsInBothLanguages() {
-    MainWindow w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    testsupport::UiRig rig;
+    MainWindow& w = rig.window();
     button(w, "FormHintTabBtn")->show();
     for (int language : {1, 0}) {
-      w.SwitchLanguage(language);
+      rig.program().languageSwitch.SwitchLanguage(language);
       QCoreApplication::processEvents();
       QWidget* bar = w.findChild<QWidget*>(QStringLiteral("RzGroupBox17"));
       QList<QWidget*> row;
@@ -531,7 +525,8 @@ class MainWindowTest : public QObject {
   }
 
   void keyPreviewFollowsRightSheet() {
-    MainWindow w;
+    testsupport::UiRig rig(false);
+    MainWindow& w = rig.window();
     auto* right = w.findChild<QTabWidget*>(QStringLiteral("AdvPageControl1"));
     QVERIFY(w.keyPreview());
     right->setCurrentIndex(1);
@@ -547,7 +542,7 @@ class MainWindowTest : public QObject {
   void keyPreviewSeesKeys() {
     MainWindow w;
     QList<int> keys;
-    w.formKeyDown = [&](int key) { keys << key; };
+    connect(&w, &MainWindow::keyPreviewed, &w, [&](int key) { keys << key; });
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* file = w.findChild<QLineEdit*>(QStringLiteral("FileEdit"));
@@ -555,22 +550,10 @@ class MainWindowTest : public QObject {
     QTest::keyClick(file, Qt::Key_Q);
     QCOMPARE(keys, QList<int>({Qt::Key_Q}));
     QCOMPARE(file->text(), QStringLiteral("q"));
-    w.findChild<QTabWidget*>(QStringLiteral("AdvPageControl1"))->setCurrentIndex(2);
+    w.setKeyPreview(false);  // what the right panel does on its other sheets
     file->setFocus();
     QTest::keyClick(file, Qt::Key_W);
     QCOMPARE(keys.size(), 1);
-  }
-
-  void timerTickSkippedWhileDragging() {
-    MainWindow w;
-    int ticks = 0;
-    bool dragging = false;
-    w.timerTick = [&] { ++ticks; };
-    w.dragging = [&] { return dragging; };
-    w.Timer1Timer();
-    dragging = true;
-    w.Timer1Timer();
-    QCOMPARE(ticks, 1);
   }
 
   // Data carried by the right-panel controls: Tags (addresses) and Hints (roles).
@@ -689,7 +672,7 @@ class MainWindowTest : public QObject {
     MainWindow w;
     sonexa::ui::ControlBinding binding;
     sonexa::ParameterImage image;
-    binding.BuildBindings(&w, image);
+    binding.BuildBindings(w.controls(), image);
     QVERIFY2(binding.missingControls().isEmpty(),
              qPrintable(binding.missingControls().join(QLatin1Char(' '))));
     QCOMPARE(binding.primary(sonexa::ParamAddress(29 * 256 + 1)),

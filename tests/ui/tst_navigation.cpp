@@ -15,51 +15,33 @@
 #include <QtTest>
 #include <memory>
 
+#include "model/EqDefaults.h"
 #include "model/PageSelection.h"
 #include "model/ParameterImage.h"
-#include "ui/ControlBinding.h"
+#include "support/UiRig.h"
 #include "ui/ControlData.h"
+#include "ui/ControlLooks.h"
 #include "ui/LanguageTable.h"
-#include "ui/MainWindow.h"
 #include "ui/Style.h"
-#include "ui/editing/EditController.h"
-#include "ui/navigation/PageController.h"
 
 using namespace sonexa;
 using namespace sonexa::ui;
 
 namespace {
 
-using Write = QPair<int, int>;
+using testsupport::Write;
 
-// The window with its page controller and editing handlers; parameter writes are recorded instead of
-// going to a processor (stored in both images, kept only when sending is not suppressed).
-struct Program {
-  Program() : pages(window, image, binding), editor(binding, image, pages.selection(), sink()) {
-    pages.hooks.suppressSend = [this] { return suppress; };
-    pages.hooks.setSuppressSend = [this](bool s) { suppress = s; };
-    pages.setEditController(&editor);
-    pages.install();
-  }
-
-  EditController::Sink sink() {
-    return {[this](ParamAddress a, int v) {
-              StoreParameter(image, pages.selection(), a, v);
-              if (!suppress) writes.append({a, v});
-            },
-            [this] { return suppress; }, [this](bool s) { suppress = s; }};
-  }
-
-  void show() {
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+// The real program with the link online on a recording port: every frame that leaves is a write the
+// page sent; refreshes send nothing.
+struct PageRig {
+  PageRig() : rig(true), image(rig.image()), window(rig.window()) {
+    rig.goOnline();
+    rig.writes();
   }
 
   template <typename T = QWidget>
   T* find(const char* name) {
-    T* w = window.findChild<T*>(QString::fromLatin1(name));
-    if (!w) qWarning("no control %s", name);
-    return w;
+    return rig.find<T>(name);
   }
   QString text(const char* name) {
     if (auto* edit = find<QLineEdit>(name)) return edit->text();
@@ -70,16 +52,20 @@ struct Program {
     return {};
   }
   void press(const char* tab) { find<QAbstractButton>(tab)->click(); }
-  // What the link does when a download completes.
-  void downloaded() { pages.TransferComplete(); }
+  // What the link announces when a download completes.
+  void downloaded() { rig.model().Notify({ChangeKind::Everything, ChangeCause::Download}); }
+  PageState& state() { return rig.page(); }
+  SelectionState& selection() { return rig.selection(); }
+  QList<Write> writes() { return rig.writes(); }
+  bool suppress() { return rig.link().pipeline().SuppressSend(); }
+  QTabWidget* pageControl() { return window.views().sheets.pages; }
+  RefreshController& refresh() { return rig.program().refresh; }
+  EditController& editor() { return rig.program().editor; }
+  int languageFlag() { return rig.program().language.flag(); }
 
-  ParameterImage image;
-  ControlBinding binding;
-  MainWindow window;
-  bool suppress = false;
-  QList<Write> writes;
-  PageController pages;
-  EditController editor;
+  testsupport::UiRig rig;
+  ParameterImage& image;
+  MainWindow& window;
 };
 
 ButtonLook look(QWidget* w) {
@@ -95,40 +81,33 @@ class NavigationTest : public QObject {
 
   // One shown window serves the tests that start from a clean image; building a window takes longer than
   // any of the checks.
-  std::unique_ptr<Program> shared_;
+  std::unique_ptr<PageRig> shared_;
 
   // The shared window back in its start-up state: empty image with the default EQ, Chinese, the first
   // tab of every tab group, the music page, nothing recorded.
-  Program& clean() {
-    Program& p = *shared_;
-    p.pages.hooks = PageController::Hooks{};
-    p.pages.hooks.suppressSend = [&p] { return p.suppress; };
-    p.pages.hooks.setSuppressSend = [&p](bool s) { p.suppress = s; };
-    p.window.drawPageGraph = nullptr;
-    if (p.window.LanguageFlag() != 1) p.press("RzToolButton11");
+  PageRig& clean() {
+    PageRig& p = *shared_;
+    if (p.languageFlag() != 1) p.press("RzToolButton11");
     p.image.Clear();
-    p.pages.state() = PageState{};
-    p.pages.EqReset100();
+    p.state() = PageState{};
+    ResetAllEqImages(p.image, p.selection());
     p.press("HintMusBtn");
     p.press("EchoAToolButton");
     p.press("FormMusTabBtn");
-    p.writes.clear();
-    p.suppress = false;
+    p.writes();
     return p;
   }
 
  private slots:
   void initTestCase() {
     applyApplicationStyle(*qApp);
-    shared_ = std::make_unique<Program>();
-    shared_->show();
+    shared_ = std::make_unique<PageRig>();
   }
   void cleanupTestCase() { shared_.reset(); }
 
   // At start-up every EQ holds its flat defaults, the controls show them and nothing is sent.
   void startUpShowsDefaultEq() {
-    Program p;
-    p.show();
+    PageRig p;
     QCOMPARE(p.text("MusFreEdit1"), QStringLiteral("20.5Hz"));
     QCOMPARE(p.text("MusFreEdit15"), QStringLiteral("12000Hz"));
     QCOMPARE(p.text("MusGainEdit1"), QStringLiteral("0.0dB"));
@@ -140,10 +119,10 @@ class NavigationTest : public QObject {
     QCOMPARE(p.image.device(0, 85 + 14 * 5 + kEqShelfQ), 10);
     QCOMPARE(p.image.device(1, EqBandAddress(kDynamicEqBase, 2, kEqFrequency)), 280);
     QCOMPARE(p.image.device(21, EqBandAddress(21, 9, kEqGain)), 120);
-    QVERIFY(p.writes.isEmpty());
-    QVERIFY(!p.suppress);
-    QCOMPARE(p.window.pageControl()->currentIndex(), 0);
-    QCOMPARE(p.pages.state().CurrentTab, int(kTabMusic));
+    QVERIFY(p.writes().isEmpty());
+    QVERIFY(!p.suppress());
+    QCOMPARE(p.pageControl()->currentIndex(), 0);
+    QCOMPARE(p.state().CurrentTab, int(kTabMusic));
     QVERIFY(p.window.timer1()->isActive());
     QVERIFY(p.window.windowShown());
   }
@@ -165,7 +144,7 @@ class NavigationTest : public QObject {
     QFETCH(int, micLink);
     QFETCH(QString, inputPane);
     QFETCH(QString, frequency);
-    Program& p = clean();
+    PageRig& p = clean();
     p.image.setDevice(2, 0, 10);
     p.image.setDevice(3, 0, 30);
     p.image.setDevice(2, EqBandAddress(15, 0, kEqFrequency), 204);
@@ -174,19 +153,19 @@ class NavigationTest : public QObject {
     p.downloaded();
     p.press("FormMICBTabBtn");
 
-    QCOMPARE(p.window.pageControl()->currentIndex(), int(kSheetMicrophone));
-    QCOMPARE(p.pages.selection().CurrentMicBlock, block);
-    QCOMPARE(p.pages.state().MicLink, micLink);
-    QCOMPARE(p.pages.state().PageBlock, 2);
+    QCOMPARE(p.pageControl()->currentIndex(), int(kSheetMicrophone));
+    QCOMPARE(p.selection().CurrentMicBlock, block);
+    QCOMPARE(p.state().MicLink, micLink);
+    QCOMPARE(p.state().PageBlock, 2);
     QCOMPARE(p.pane("MicInputGainPane"), inputPane);
     QCOMPARE(p.text("MicFreEdit1"), frequency);
     QCOMPARE(p.find<QGroupBox>("AdvGroupBox1")->title(), QStringLiteral("麦克风B压限"));
     QCOMPARE(hint(p.find("AdvGroupBox1")), QStringLiteral("MiC B Limit"));
-    QVERIFY(p.writes.isEmpty());
+    QVERIFY(p.writes().isEmpty());
 
     // An edit of the page lands in the block shown.
     p.find<QSlider>("MicInputGainBar")->setValue(12);
-    QCOMPARE(p.writes, QList<Write>{Write(MakeAddress(2, 0), 12)});
+    QCOMPARE(p.writes(), QList<Write>{Write(MakeAddress(block, 0), 12)});
     QCOMPARE(p.image.device(block, 0), 12);
     QCOMPARE(p.image.device(block == 2 ? 3 : 2, 0), block == 2 ? 30 : 10);
   }
@@ -194,7 +173,7 @@ class NavigationTest : public QObject {
   // Disco mode with the main right channel selected: the page shows block 10, the shared limiter and
   // the left delay come from block 7, the right delay from block 10.
   void discoMainRight() {
-    Program& p = clean();
+    PageRig& p = clean();
     for (int b = 6; b <= 11; ++b) {
       p.image.setDevice(b, 0, b * 10);
       p.image.setDevice(b, 10, b * 10);
@@ -204,12 +183,12 @@ class NavigationTest : public QObject {
     p.image.setDevice(10, EqBandAddress(21, 0, kEqFrequency), 204);
     p.image.setDevice(0, kOutputModeIndex, kModeDisco);
     p.downloaded();
-    p.pages.state().MainLink = kLinkRight;
+    p.state().MainLink = kLinkRight;
     p.press("FormMAINTabBtn");
 
-    QCOMPARE(p.window.pageControl()->currentIndex(), int(kSheetOutput));
-    QCOMPARE(p.pages.selection().OutputMode, int(kModeDisco));
-    QCOMPARE(p.pages.selection().CurrentOutputBlock, 10);
+    QCOMPARE(p.pageControl()->currentIndex(), int(kSheetOutput));
+    QCOMPARE(p.selection().OutputMode, int(kModeDisco));
+    QCOMPARE(p.selection().CurrentOutputBlock, 10);
     QCOMPARE(p.pane("MainMusLevelPane"), QStringLiteral("100%"));
     QCOMPARE(p.text("MainFreEdit1"), QStringLiteral("1000Hz"));
     QCOMPARE(p.pane("MainRmsLevelPane"), QStringLiteral("-13dBu"));
@@ -227,7 +206,7 @@ class NavigationTest : public QObject {
     QCOMPARE(look(p.find("SingModeBtn")), ButtonLook::Latched);
     QCOMPARE(look(p.find("RightBtn")), ButtonLook::Down);
     QCOMPARE(look(p.find("LeftBtn")), ButtonLook::Latched);
-    QVERIFY(p.writes.isEmpty());
+    QVERIFY(p.writes().isEmpty());
 
     // The right delay bar writes the right block of the mode.
     p.find<QSlider>("MainRdelayBar")->setValue(250);
@@ -237,60 +216,60 @@ class NavigationTest : public QObject {
 
   // A download that brings another output mode shows the page again for the current tab in that mode.
   void downloadReselectsCurrentTab() {
-    Program& p = clean();
+    PageRig& p = clean();
     p.image.setDevice(0, kManualFlagIndex, 1);
     for (int b = 6; b <= 8; ++b) p.image.setDevice(b, 0, b * 10);
     p.downloaded();
     p.press("FormMAINTabBtn");
-    QCOMPARE(p.pages.selection().CurrentOutputBlock, 6);
+    QCOMPARE(p.selection().CurrentOutputBlock, 6);
     QCOMPARE(p.pane("MainMusLevelPane"), QStringLiteral("60%"));
 
     p.image.setDevice(0, kOutputModeIndex, kModeDecode);
     p.downloaded();
-    QCOMPARE(p.pages.selection().OutputMode, int(kModeDecode));
-    QCOMPARE(p.pages.selection().CurrentOutputBlock, 8);
+    QCOMPARE(p.selection().OutputMode, int(kModeDecode));
+    QCOMPARE(p.selection().CurrentOutputBlock, 8);
     QCOMPARE(p.pane("MainMusLevelPane"), QStringLiteral("80%"));
     QCOMPARE(buttonLook(p.find("CodeModeBtn")), ButtonLook::Down);
     QCOMPARE(buttonLook(p.find("SingModeBtn")), ButtonLook::Latched);
-    QCOMPARE(p.window.pageControl()->currentIndex(), int(kSheetOutput));
+    QCOMPARE(p.pageControl()->currentIndex(), int(kSheetOutput));
     QCOMPARE(p.image.device(6, 0), 60);
-    QVERIFY(p.writes.isEmpty());
+    QVERIFY(p.writes().isEmpty());
   }
 
   // The reverb sub-page leaves the echo controls addressing block 4 itself; the effect tab comes back to
   // the sub-page pressed last.
   void reverbSelected() {
-    Program& p = clean();
+    PageRig& p = clean();
     p.image.setDevice(5, 0, 42);
     p.image.setDevice(24, 0, 17);
     p.downloaded();
     p.press("FormEFFTabBtn");
     p.press("RvbToolButton");
-    QCOMPARE(p.pages.selection().CurrentEffectBlock, 5);
-    QCOMPARE(p.pages.state().PageBlock, 5);
-    QCOMPARE(p.pages.state().PageCode, MakePageCode(5, kSheetEffect));
+    QCOMPARE(p.selection().CurrentEffectBlock, 5);
+    QCOMPARE(p.state().PageBlock, 5);
+    QCOMPARE(p.state().PageCode, MakePageCode(5, kSheetEffect));
     QCOMPARE(p.find<QTabWidget>("EffPageControl")->currentIndex(), 1);
     QCOMPARE(p.pane("RvbEffLevelPane"), QStringLiteral("42%"));
-    QCOMPARE(DeviceAddress(MakeAddress(4, 0), p.pages.selection()), MakeAddress(4, 0));
+    QCOMPARE(DeviceAddress(MakeAddress(4, 0), p.selection()), MakeAddress(4, 0));
 
     p.press("FormMusTabBtn");
     p.press("FormEFFTabBtn");
-    QCOMPARE(p.window.pageControl()->currentIndex(), int(kSheetEffect));
+    QCOMPARE(p.pageControl()->currentIndex(), int(kSheetEffect));
     QCOMPARE(p.find<QTabWidget>("EffPageControl")->currentIndex(), 1);
-    QCOMPARE(p.pages.state().PageBlock, 5);
+    QCOMPARE(p.state().PageBlock, 5);
 
     p.press("EchoBToolButton");
-    QCOMPARE(p.pages.selection().CurrentEffectBlock, 24);
-    QCOMPARE(p.pages.state().PageBlock, 4);
+    QCOMPARE(p.selection().CurrentEffectBlock, 24);
+    QCOMPARE(p.state().PageBlock, 4);
     QCOMPARE(p.find<QTabWidget>("EffPageControl")->currentIndex(), 0);
     QCOMPARE(p.pane("EchoEffLevelPane"), QStringLiteral("17%"));
-    QVERIFY(p.writes.isEmpty());
+    QVERIFY(p.writes().isEmpty());
   }
 
   // A refresh of a block that is no page block refills no page, but the image and the common state
   // are read again.
   void refreshOfNonPageBlock() {
-    Program& p = clean();
+    PageRig& p = clean();
     p.image.setDevice(2, 0, 10);
     p.downloaded();
     p.press("FormMICATabBtn");
@@ -299,13 +278,13 @@ class NavigationTest : public QObject {
     p.image.setDevice(2, 0, 30);
     p.image.setDevice(0, kMusicLinkIndex, 1);
     p.image.setDevice(0, kManualFlagIndex, 1);
-    p.pages.RefreshPage(3);
+    p.refresh().RefreshPage(3);
     QCOMPARE(p.pane("MicInputGainPane"), QStringLiteral("-5dB"));
     QCOMPARE(p.image.view(2, 0), 30);
-    QCOMPARE(p.pages.selection().MusicLink, int(kLinkBoth));
-    QVERIFY(!p.pages.RefreshFlag());
-    QVERIFY(!p.suppress);
-    QVERIFY(p.writes.isEmpty());
+    QCOMPARE(p.selection().MusicLink, int(kLinkBoth));
+    QVERIFY(!p.rig.model().Refreshing());
+    QVERIFY(!p.suppress());
+    QVERIFY(p.writes().isEmpty());
   }
 
   void linkFlagsFromImage_data() {
@@ -330,18 +309,18 @@ class NavigationTest : public QObject {
     QFETCH(int, stored);
     QFETCH(int, local);
     QFETCH(int, expected);
-    Program& p = clean();
+    PageRig& p = clean();
     p.image.setDevice(0, kManualFlagIndex, 1);
     p.downloaded();
     int* flag = nullptr;
     if (index == kMusicLinkIndex) {
-      flag = &p.pages.selection().MusicLink;
+      flag = &p.selection().MusicLink;
       p.image.setDevice(0, index, stored);
     } else if (index == -1) {
-      flag = &p.pages.state().MicLink;
+      flag = &p.state().MicLink;
       p.image.setDevice(2, kMicLinkIndex, stored);
     } else {
-      flag = index == kMainLinkIndex ? &p.pages.state().MainLink : &p.pages.state().SurroundLink;
+      flag = index == kMainLinkIndex ? &p.state().MainLink : &p.state().SurroundLink;
       p.image.setDevice(0, index, stored);
     }
     *flag = local;
@@ -404,9 +383,9 @@ class NavigationTest : public QObject {
     QFETCH(QString, control);
     QFETCH(QString, caption);
     QFETCH(QString, other);
-    Program& p = clean();
+    PageRig& p = clean();
     if (english) p.press("RzToolButton11");
-    QCOMPARE(p.window.LanguageFlag(), english ? 0 : 1);
+    QCOMPARE(p.languageFlag(), english ? 0 : 1);
     p.press(tab.toLatin1().constData());
     QObject* c = p.find(control.toLatin1().constData());
     QCOMPARE(controlCaption(c), caption);
@@ -415,12 +394,12 @@ class NavigationTest : public QObject {
 
   // The language switch rewrites the shared captions for the page shown; the sheet stays.
   void languageSwitchOnMicrophoneB() {
-    Program& p = clean();
+    PageRig& p = clean();
     p.press("FormMICBTabBtn");
     p.press("RzToolButton11");
     QCOMPARE(p.find<QGroupBox>("AdvGroupBox1")->title(), QStringLiteral("MiC B Limit"));
     QCOMPARE(p.find<QGroupBox>("AdvGroupBox16")->title(), QStringLiteral("MICB Noise"));
-    QCOMPARE(p.window.pageControl()->currentIndex(), int(kSheetMicrophone));
+    QCOMPARE(p.pageControl()->currentIndex(), int(kSheetMicrophone));
     p.press("RzToolButton11");
     QCOMPARE(p.find<QGroupBox>("AdvGroupBox1")->title(), QStringLiteral("麦克风B压限"));
     QCOMPARE(hint(p.find("AdvGroupBox1")), QStringLiteral("MiC B Limit"));
@@ -448,11 +427,11 @@ class NavigationTest : public QObject {
     QFETCH(bool, copy);
     QFETCH(bool, modes);
     QFETCH(bool, right);
-    Program& p = clean();
+    PageRig& p = clean();
     // Start from the opposite state.
     p.press(right ? "FormCENTabBtn" : "FormMAINTabBtn");
     p.press(tab.toLatin1().constData());
-    QCOMPARE(p.window.pageControl()->currentIndex(), sheet);
+    QCOMPARE(p.pageControl()->currentIndex(), sheet);
     QCOMPARE(!p.find("CopyGrop")->isHidden(), copy);
     QCOMPARE(!p.find("SingleDiscoGrop")->isHidden(), modes);
     for (const char* name : {"MainRmuteBtn", "Label157", "MainRdelayBar", "MainRdelayPane"})
@@ -484,7 +463,7 @@ class NavigationTest : public QObject {
   void tabLooks() {
     QFETCH(QString, pressed);
     QFETCH(QStringList, group);
-    Program& p = clean();
+    PageRig& p = clean();
     if (pressed.startsWith("Echo")) p.press("FormEFFTabBtn");
     if (pressed.startsWith("Hint")) p.press("FormHintTabBtn");
     p.press(pressed.toLatin1().constData());
@@ -508,60 +487,60 @@ class NavigationTest : public QObject {
   void hiddenVariants() {
     QFETCH(QString, tab);
     QFETCH(int, block);
-    Program& p = clean();
+    PageRig& p = clean();
     for (int b = 25; b <= 27; ++b)
       p.image.setDevice(b, EqBandAddress(1, 0, kEqFrequency), b == block ? 204 : 2);
     p.downloaded();
     p.press("FormHintTabBtn");
     p.press(tab.toLatin1().constData());
-    QCOMPARE(p.pages.selection().CurrentHiddenBlock, block);
-    QCOMPARE(p.pages.state().PageCode, MakePageCode(25, kSheetHiddenEq));
+    QCOMPARE(p.selection().CurrentHiddenBlock, block);
+    QCOMPARE(p.state().PageCode, MakePageCode(25, kSheetHiddenEq));
     QCOMPARE(p.text("HintFreEdit1"), QStringLiteral("1000Hz"));
   }
 
   // Clicking band edits selects their band: number label, grey edit, strip scrolled just enough.
   void bandSelection() {
-    Program& p = clean();
+    PageRig& p = clean();
     auto* bar = p.find<QScrollBar>("MusPanScrollBar");
-    const auto click = [&](const char* name) { p.editor.MusFreEdit1Click(p.find<QLineEdit>(name)); };
+    const auto click = [&](const char* name) { p.editor().onEditClicked(p.find<QLineEdit>(name)); };
     click("MusFreEdit12");
     QCOMPARE(bar->value(), 3);
-    QCOMPARE(p.pages.state().SelectedBand[0], 11);
+    QCOMPARE(p.state().SelectedBand[0], 11);
     QVERIFY(p.find("MusEQPointLabel12")->property("selected").toBool());
     QCOMPARE(p.find("MusFreEdit12")->property("band").toString(), QStringLiteral("current"));
     click("MusFreEdit8");
     QCOMPARE(bar->value(), 3);
     click("MusGainEdit2");
     QCOMPARE(bar->value(), 1);
-    QCOMPARE(p.pages.state().SelectedBand[0], 1);
+    QCOMPARE(p.state().SelectedBand[0], 1);
     QVERIFY(!p.find("MusEQPointLabel12")->property("selected").toBool());
     QVERIFY(p.find("MusEQPointLabel2")->property("selected").toBool());
     QVERIFY(p.find("MusFreEdit12")->property("band").toString().isEmpty());
-    QCOMPARE(p.pages.highlightedEdit(), p.find("MusGainEdit2"));
+    QCOMPARE(p.editor().highlightedEdit(), p.find("MusGainEdit2"));
 
     p.press("FormMICATabBtn");
     click("MicQEdit20");
     QCOMPARE(p.find<QScrollBar>("MicPanScrollBar")->value(), 12);
-    QCOMPARE(p.pages.state().SelectedBand[1], 19);
+    QCOMPARE(p.state().SelectedBand[1], 19);
 
     p.press("FormSURTabBtn");
     click("MainGainEdit10");
     QCOMPARE(p.find<QScrollBar>("MainPanScrollBar")->value(), 5);
-    QCOMPARE(p.pages.state().SelectedBand[3], 9);
+    QCOMPARE(p.state().SelectedBand[3], 9);
 
     // A refresh shows values without moving the selection.
-    p.pages.RefreshPage(kRefreshAll);
-    QCOMPARE(p.pages.state().SelectedBand[0], 1);
-    QCOMPARE(p.pages.state().SelectedBand[1], 19);
-    QVERIFY(p.writes.isEmpty());
+    p.refresh().RefreshPage(kRefreshAll);
+    QCOMPARE(p.state().SelectedBand[0], 1);
+    QCOMPARE(p.state().SelectedBand[1], 19);
+    QVERIFY(p.writes().isEmpty());
   }
 
   // The reverb band labels stand in for the echo's while the reverb is shown.
   void reverbBandLabels() {
-    Program& p = clean();
+    PageRig& p = clean();
     p.press("FormEFFTabBtn");
     p.press("RvbToolButton");
-    p.editor.MusFreEdit1Click(p.find<QLineEdit>("RvbFreEdit3"));
+    p.editor().onEditClicked(p.find<QLineEdit>("RvbFreEdit3"));
     QVERIFY(p.find("RvbEQPointLabel3")->property("selected").toBool());
     QVERIFY(!p.find("EffEQPointLabel3")->property("selected").toBool());
   }
@@ -582,7 +561,7 @@ class NavigationTest : public QObject {
     QFETCH(int, block);
     QFETCH(int, index);
     QFETCH(int, stored);
-    Program& p = clean();
+    PageRig& p = clean();
     p.image.setDevice(0, kManualFlagIndex, 1);
     p.image.setDevice(block, index, stored);
     p.downloaded();
@@ -594,7 +573,7 @@ class NavigationTest : public QObject {
     QCOMPARE(look(button), stored ? ButtonLook::Down : ButtonLook::Up);
     QCOMPARE(p.find("EQPassLabel")->isHidden(), stored == 0);
     QCOMPARE(p.find("EQResetBtn")->isEnabled(), stored == 0);
-    QCOMPARE(p.pages.state().eqPass[static_cast<std::size_t>(pageBlock)], stored);
+    QCOMPARE(p.state().eqPass[static_cast<std::size_t>(pageBlock)], stored);
 
     // The dynamic-EQ page has no EQ pass.
     p.press("FormDYNBtn");
@@ -604,11 +583,11 @@ class NavigationTest : public QObject {
   }
 
   void automaticOutputs() {
-    Program& p = clean();
+    PageRig& p = clean();
     p.image.setDevice(0, kManualFlagIndex, 0);
     p.downloaded();
     p.press("FormMAINTabBtn");
-    QCOMPARE(p.pages.state().ManualFlag, 0);
+    QCOMPARE(p.state().ManualFlag, 0);
     QVERIFY(!p.find("MainMusLevelBar")->isEnabled());
     QVERIFY(!p.find("MainEQGainBar1")->isEnabled());
     QVERIFY(!p.find("AutoModeBtn")->isEnabled());
@@ -627,12 +606,12 @@ class NavigationTest : public QObject {
     p.image.setDevice(0, kManualFlagIndex, 1);
     p.downloaded();
     p.press("FormSURTabBtn");
-    QCOMPARE(p.pages.state().ManualFlag, 1);
+    QCOMPARE(p.state().ManualFlag, 1);
     QVERIFY(p.find("MainMusLevelBar")->isEnabled());
     QVERIFY(p.find("CopyGrop")->isEnabled());
     QVERIFY(p.find("EQResetBtn")->isEnabled());
     QCOMPARE(look(p.find("ManulModeBtn")), ButtonLook::Down);
-    QVERIFY(p.writes.isEmpty());
+    QVERIFY(p.writes().isEmpty());
   }
 
   void switchesFromImage_data() {
@@ -647,7 +626,7 @@ class NavigationTest : public QObject {
     QFETCH(int, administrator);
     QFETCH(int, panelLock);
     QFETCH(int, follow);
-    Program& p = clean();
+    PageRig& p = clean();
     p.image.setDevice(kControlBlock, kAdministratorIndex, administrator);
     p.image.setDevice(kControlBlock, kPanelLockIndex, panelLock);
     p.image.setDevice(kVolumeFollowBlock, kVolumeFollowIndex, follow);
@@ -660,12 +639,12 @@ class NavigationTest : public QObject {
     on("SysPanelBtn1", "SysPanelBtn2", panelLock);
     on("SysVolRunBtn1", "SysVolRunBtn2", follow);
     QVERIFY(!p.find("SysUserMangerGrop")->isEnabled());
-    QVERIFY(p.writes.isEmpty());
+    QVERIFY(p.writes().isEmpty());
   }
 
   // Phase and mute buttons show the stored state of the channel shown.
   void togglesFromImage() {
-    Program& p = clean();
+    PageRig& p = clean();
     p.image.setDevice(4, 1, 1);
     p.image.setDevice(24, 1, 0);
     p.image.setDevice(18, 11, 1);
@@ -683,90 +662,69 @@ class NavigationTest : public QObject {
     p.press("FormSUBTabBtn");
     QCOMPARE(hint(p.find("MainLmuteBtn")), QStringLiteral("0"));
     QCOMPARE(p.image.device(18, 11), 1);
-    QVERIFY(p.writes.isEmpty());
+    QVERIFY(p.writes().isEmpty());
   }
 
   // A stored value that the list does not hold shows no item and is not overwritten.
   void comboValueOutOfList() {
-    Program& p = clean();
+    PageRig& p = clean();
     p.image.setDevice(0, 4, 13);
     p.downloaded();
     QCOMPARE(p.find<QComboBox>("MusHPTypeBox")->currentIndex(), -1);
     QCOMPARE(p.image.device(0, 4), 13);
     QCOMPARE(p.image.view(0, 4), 13);
     p.image.setDevice(0, 4, 12);
-    p.pages.RefreshPage(0);
+    p.refresh().RefreshPage(0);
     QCOMPARE(p.find<QComboBox>("MusHPTypeBox")->currentIndex(), 12);
   }
 
-  void setControlStateChecksClass_data() {
-    QTest::addColumn<int>("mode");
-    for (int mode : {0, 5, 10, 11, 14, 16, 17, 18, 19, 20, 21, 23, 24, 25, 99})
-      QTest::newRow(qPrintable(QString::number(mode))) << mode;
-  }
-  void setControlStateChecksClass() {
-    QFETCH(int, mode);
-    Program& p = clean();
-    const PageState before = p.pages.state();
-    QCOMPARE(p.pages.SetControlState(p.find("MusPitchBar"), mode), 0);
-    QCOMPARE(p.pages.state().PageCode, before.PageCode);
-    QCOMPARE(p.pages.state().CurrentTab, before.CurrentTab);
-  }
-
-  void controlStateModes() {
-    Program& p = clean();
-    // Band type labels: the clicked position stands out.
-    QWidget* ls = p.find("MusLSQBtn3");
-    QCOMPARE(p.pages.SetControlState(ls, PageController::kModeBandTypeLabel), 0);
-    QVERIFY(ls->property("selected").toBool());
-    QVERIFY(!p.find("MusPEQBtn3")->property("selected").toBool());
-    // Dynamic-EQ trigger buttons of one band.
-    QWidget* above = p.find("DEQTYpeAboveBtn2");
-    QCOMPARE(p.pages.SetControlState(above, PageController::kModeTrigger), 2);
-    QCOMPARE(look(above), ButtonLook::Down);
-    QCOMPARE(look(p.find("DEQTYpeOffBtn2")), ButtonLook::Up);
-    // Connection look.
-    QCOMPARE(p.pages.SetControlState(p.find("LinkBtn"), PageController::kModeLink), 0);
-    QCOMPARE(p.find<QAbstractButton>("LinkBtn")->text(), QStringLiteral("断开"));
-    QCOMPARE(p.pages.SetControlState(p.find("UnLinkBtn"), PageController::kModeLink), 1);
-    QCOMPARE(p.find<QAbstractButton>("LinkBtn")->text(), QStringLiteral("联机"));
-    // Copy selector and output modes.
-    QCOMPARE(p.pages.SetControlState(p.find("SameBtn"), PageController::kModeCopy), 1);
-    QCOMPARE(p.pages.SetControlState(p.find("CodeModeBtn"), PageController::kModeOutputMode), 2);
+  // The looks that show a state: band-type labels, trigger buttons, a chosen button of a group, toggles.
+  void looksShowTheirStates() {
+    PageRig& p = clean();
+    std::array<QWidget*, 4> labels{p.find("MusBYBtn3"), p.find("MusPEQBtn3"), p.find("MusLSQBtn3"),
+                                   p.find("MusHSQBtn3")};
+    showBandType(labels, 2);
+    QVERIFY(labels[2]->property("selected").toBool());
+    QVERIFY(!labels[1]->property("selected").toBool());
+    std::array<QWidget*, 3> triggers{p.find("DEQTYpeOffBtn2"), p.find("DEQTYpeBelowBtn2"),
+                                     p.find("DEQTYpeAboveBtn2")};
+    showTrigger(triggers, 2);
+    QCOMPARE(look(triggers[2]), ButtonLook::Down);
+    QCOMPARE(look(triggers[0]), ButtonLook::Up);
+    const ChannelToolsView& tools = p.window.views().tools;
+    showChosen(tools.outputModes, tools.outputModes[2]);
     QCOMPARE(look(p.find("CodeModeBtn")), ButtonLook::Down);
-    // Toggles.
+    QCOMPARE(look(p.find("SingModeBtn")), ButtonLook::Latched);
     QWidget* phase = p.find("MainMusPhaseBtn");
-    const int first = p.pages.SetControlState(phase, PageController::kModePhase);
-    QCOMPARE(p.pages.SetControlState(phase, PageController::kModePhase), 1 - first);
+    showPhase(phase, 1);
+    QCOMPARE(hint(phase), QStringLiteral("1"));
+    QCOMPARE(look(phase), ButtonLook::Down);
     QVERIFY(p.find<QAbstractButton>("MainMusPhaseBtn")->text().isEmpty());
+    showPhase(phase, 0);
+    QCOMPARE(hint(phase), QStringLiteral("0"));
+    QCOMPARE(look(phase), ButtonLook::Up);
   }
 
-  void timerTickRunsGraphThenSpectrum() {
-    Program& p = clean();
+  // A refresh announces the stored states while it still suppresses sending, and the shown page after it
+  // has put the flags back; a refresh inside a suppressed stretch leaves it suppressed.
+  void refreshAnnouncesStatesThenThePage() {
+    PageRig& p = clean();
     QStringList calls;
-    p.pages.hooks.refreshGraphTick = [&] { calls << "graph"; };
-    p.pages.hooks.spectrumCycle = [&] { calls << "spectrum"; };
-    p.window.Timer1Timer();
-    QCOMPARE(calls, (QStringList{"graph", "spectrum"}));
-    p.window.dragging = [] { return true; };
-    p.window.Timer1Timer();
-    p.window.dragging = nullptr;
-    QCOMPARE(calls.size(), 2);
-  }
-
-  void refreshRestoresSuppressAndRunsHooksInOrder() {
-    Program& p = clean();
-    QStringList calls;
-    p.pages.hooks.showCurrentPreset = [&] { calls << (p.pages.RefreshFlag() ? "preset" : "preset late"); };
-    p.pages.hooks.startupUnlock = [&] { calls << (p.suppress ? "unlock early" : "unlock"); };
-    p.window.drawPageGraph = [&](int band, int block) {
-      calls << QStringLiteral("graph %1 %2").arg(band).arg(block);
-    };
-    p.pages.RefreshPage(0);
-    QCOMPARE(calls, (QStringList{"preset", "graph 100 0", "unlock"}));
-    p.suppress = true;
-    p.pages.RefreshPage(0);
-    QVERIFY(p.suppress);
+    const int id = p.rig.model().Subscribe([&](const ModelChange& c) {
+      if (c.kind == ChangeKind::ShowingStates)
+        calls << (p.rig.model().Refreshing() && p.suppress() ? "states" : "states late");
+      if (c.kind == ChangeKind::PageShown)
+        calls << QStringLiteral("shown %1 %2").arg(c.block).arg(p.rig.model().Refreshing() || p.suppress());
+    });
+    p.refresh().RefreshPage(0);
+    QCOMPARE(calls, (QStringList{"states", "shown 0 0"}));
+    {
+      const link::SuppressSendScope quiet(p.rig.link().pipeline());
+      p.refresh().RefreshPage(0);
+      QVERIFY(p.suppress());
+    }
+    QVERIFY(!p.suppress());
+    p.rig.model().Unsubscribe(id);
   }
 };
 

@@ -8,9 +8,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <memory>
 
 #include "model/ParameterMap.h"
 #include "model/ValueEncoding.h"
+#include "support/UiRig.h"
 #include "ui/AppFont.h"
 #include "ui/ControlData.h"
 #include "ui/MainWindow.h"
@@ -62,7 +64,10 @@ QString OutputFolder() {
 class TestPages : public QObject {
   Q_OBJECT
 
+  std::unique_ptr<testsupport::UiRig> rig_;
   MainWindow* window_ = nullptr;
+  // A window as built, before any page was chosen: the controls' design-time data.
+  std::unique_ptr<MainWindow> built_;
 
   template <typename T = QWidget>
   T* find(const QString& name) const {
@@ -73,12 +78,14 @@ class TestPages : public QObject {
   void initTestCase() {
     applyApplicationFont(*qApp);
     applyApplicationStyle(*qApp);
-    window_ = new MainWindow;
-    window_->resize(MainWindow::kDesignWidth, MainWindow::kDesignHeight);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    rig_ = std::make_unique<testsupport::UiRig>();
+    window_ = &rig_->window();
+    QCOMPARE(window_->size(), QSize(MainWindow::kDesignWidth, MainWindow::kDesignHeight));
   }
-  void cleanupTestCase() { delete window_; }
+  void cleanupTestCase() {
+    rig_.reset();
+    built_.reset();
+  }
 
   // Every control the parameter map describes exists once, with the class of its type.
   void everyMappedControlExists_data() {
@@ -156,7 +163,8 @@ class TestPages : public QObject {
     QFETCH(QString, hint);
     QFETCH(int, minimum);
     QFETCH(int, maximum);
-    QWidget* control = find(name);
+    if (!built_) built_ = std::make_unique<MainWindow>();
+    QWidget* control = built_->findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(ui::hint(control), hint);
     if (minimum < 0) return;
@@ -355,7 +363,8 @@ class TestPages : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, chinese);
     QFETCH(QString, english);
-    QWidget* control = find(name);
+    if (!built_) built_ = std::make_unique<MainWindow>();
+    QWidget* control = built_->findChild<QWidget*>(name);
     QVERIFY(control);
     if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), chinese);
     if (auto* group = qobject_cast<QGroupBox*>(control)) QCOMPARE(group->title(), chinese);
@@ -457,9 +466,9 @@ class TestPages : public QObject {
     QWidget* right = find(QStringLiteral("MainRmuteBtn"));
     QVERIFY(left && right && left->parentWidget() == right->parentWidget());
     const QRect group = left->parentWidget()->rect();
-    placeOutputMuteButtons(window_, false);
+    placeOutputMuteButtons(window_->views().pages.output, false);
     QVERIFY(qAbs(left->geometry().center().x() - group.center().x()) <= 1);
-    placeOutputMuteButtons(window_, true);
+    placeOutputMuteButtons(window_->views().pages.output, true);
     QVERIFY(left->geometry().right() < right->x());
     QVERIFY(group.contains(left->geometry()) && group.contains(right->geometry()));
     QVERIFY(qAbs((left->x() - group.left()) - (group.right() - right->geometry().right())) <= 1);
@@ -480,7 +489,7 @@ class TestPages : public QObject {
                           {"page-dynamic-eq", 8, -1}};
     const QString folder = OutputFolder();
     for (const bool english : {false, true}) {
-      if (english) window_->SwitchLanguage(0);
+      if (english) rig_->program().languageSwitch.SwitchLanguage(0);
       for (const Shot& shot : shots) {
         pages->setCurrentIndex(shot.sheet);
         if (shot.effectSheet >= 0) effects->setCurrentIndex(shot.effectSheet);
@@ -495,7 +504,7 @@ class TestPages : public QObject {
         QVERIFY(sheet->grab().toImage().scaled(sheet->size() * 2).save(file + QStringLiteral("-sheet.png")));
       }
     }
-    window_->SwitchLanguage(1);
+    rig_->program().languageSwitch.SwitchLanguage(1);
   }
 };
 

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "support/UiRig.h"
 #include "ui/AppFont.h"
 #include "ui/MainWindow.h"
 #include "ui/Style.h"
@@ -61,7 +62,7 @@ class ScreenshotsTest : public QObject {
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTabWidget* pages = w.pageControl();
+    QTabWidget* pages = w.views().sheets.pages;
     for (int i = 0; i < pages->count(); ++i) {
       pages->setCurrentIndex(i);
       save(&w, QStringLiteral("window-sheet%1-%2.png").arg(i).arg(pages->widget(i)->objectName()));
@@ -74,13 +75,12 @@ class ScreenshotsTest : public QObject {
   }
 
   void eachRightSheetInBothLanguages() {
-    MainWindow w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    testsupport::UiRig rig;
+    MainWindow& w = rig.window();
     auto* right = w.findChild<QTabWidget*>(QStringLiteral("AdvPageControl1"));
     QVERIFY(right);
     for (int language : {1, 0}) {
-      w.SwitchLanguage(language);
+      rig.program().languageSwitch.SwitchLanguage(language);
       for (int i = 0; i < right->count(); ++i) {
         right->setCurrentIndex(i);
         save(&w, QStringLiteral("window-right%1-%2.png").arg(i).arg(language == 1 ? "zh" : "en"));
@@ -90,9 +90,8 @@ class ScreenshotsTest : public QObject {
 
   // Marks under the current-volume bars at their limits, as the volume handlers place them.
   void volumeMarks() {
-    MainWindow w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    testsupport::UiRig rig;
+    MainWindow& w = rig.window();
     const struct {
       const char* bar;
       const char* start;

@@ -1,3 +1,5 @@
+// The status dialog's widgets: a copy of the status label, the port being tried, an LED-style progress
+// bar and a request to wait.
 #include "link/qt/StatusDialog.h"
 
 #include <QGuiApplication>
@@ -12,7 +14,6 @@ namespace sonexa::link {
 
 StatusDialog::StatusDialog(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("TForm2"));
-  setWindowTitle(QStringLiteral("设备状态"));
   auto* layout = new QVBoxLayout(this);
 
   linkLabel_ = new QLabel(this);
@@ -35,18 +36,16 @@ StatusDialog::StatusDialog(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::W
   layout->addWidget(comLabel_);
   layout->addWidget(progress_);
   layout->addWidget(warnLabel_);
-  setLanguage(true);
   resize(360, 140);
 }
 
-void StatusDialog::setLanguage(bool chinese) {
-  setWindowTitle(chinese ? QStringLiteral("设备状态") : QStringLiteral("Device Staus"));
-  warnLabel_->setText(chinese ? QStringLiteral("请稍等,可能需要几秒钟才能完成操作！")
-                              : QStringLiteral("Please Wait for a moment!"));
+void StatusDialog::setTexts(const QString& caption, const QString& warning) {
+  setWindowTitle(caption);
+  warnLabel_->setText(warning);
 }
 
-void StatusDialog::apply(const StatusDialogState& state) {
-  linkLabel_->setText(QString::fromStdString(state.linkText));
+void StatusDialog::apply(const QString& linkText, const StatusDialogState& state) {
+  linkLabel_->setText(linkText);
   comLabel_->setText(QString::fromStdString(state.portName));
   progress_->setValue(state.percent);
   if (state.visible && !isVisible()) {

@@ -1,3 +1,5 @@
+// The status dialog "设备状态" shown while the link searches and transfers. It shows what it is given;
+// the texts come from the user interface in the language of the moment.
 #pragma once
 
 #include <QWidget>
@@ -17,10 +19,11 @@ class StatusDialog : public QWidget {
  public:
   explicit StatusDialog(QWidget* parent = nullptr);
 
-  // Shows the state (caption copy, port, percentage) and shows or hides the dialog.
-  void apply(const StatusDialogState& state);
-  // Caption and the waiting text in the current language.
-  void setLanguage(bool chinese);
+  // Shows a copy of the status label's caption, the port and the percentage, and shows or hides the
+  // dialog as the state says.
+  void apply(const QString& linkText, const StatusDialogState& state);
+  // Window caption and the waiting text.
+  void setTexts(const QString& caption, const QString& warning);
 
   QLabel* linkLabel() const { return linkLabel_; }
   QLabel* comLabel() const { return comLabel_; }

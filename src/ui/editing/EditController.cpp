@@ -1,3 +1,4 @@
+// The editing handlers and the band selection; see EditController.h.
 #include "ui/editing/EditController.h"
 
 #include <QAbstractButton>
@@ -9,8 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSlider>
 #include <QWheelEvent>
 #include <algorithm>
@@ -19,8 +20,8 @@
 #include "model/ParameterMap.h"
 #include "model/ValueTables.h"
 #include "ui/ControlBinding.h"
-#include "ui/ControlData.h"
-#include "ui/Style.h"
+#include "ui/ControlLooks.h"
+#include "ui/Dialogs.h"
 #include "ui/widgets/ClickLabel.h"
 #include "ui/widgets/SpinButtons.h"
 
@@ -31,65 +32,48 @@ namespace {
 // One notch of a mouse wheel.
 constexpr int kWheelNotch = 120;
 
-// Looks of the band-type labels: the label of the band's type is light with grey text, the others grey
-// with white text.
-const char* const kTypeLabelChosen = "background: #ffffff; color: #808080;";
-const char* const kTypeLabelOther = "background: #808080; color: #ffffff;";
-
-int KindOf(const QObject* control) {
-  return kindFromHint(hint(control).toStdString());
-}
-
-bool IsTriggerButton(const QWidget* w) {
-  return w && qobject_cast<const QAbstractButton*>(w) &&
-         w->property("role").toString() == QLatin1String("trigger");
+bool IsTriggerButton(const ControlInfo* info) {
+  return info && info->type == ControlType::PushButton;
 }
 
 bool IsTypeLabel(const QWidget* w) {
   return qobject_cast<const QLabel*>(w) != nullptr;
 }
 
-// Suppresses sending for its lifetime and puts the previous setting back.
-class SuppressScope {
- public:
-  SuppressScope(std::function<bool()> get, std::function<void(bool)> set) : set_(std::move(set)) {
-    previous_ = get ? get() : false;
-    if (set_) set_(true);
-  }
-  ~SuppressScope() {
-    if (set_) set_(previous_);
-  }
-  SuppressScope(const SuppressScope&) = delete;
-  SuppressScope& operator=(const SuppressScope&) = delete;
-
- private:
-  std::function<void(bool)> set_;
-  bool previous_ = false;
-};
-
 }  // namespace
 
-EditController::EditController(ControlBinding& binding, ParameterImage& image,
-                               const SelectionState& selection, link::WritePipeline& pipeline,
-                               QObject* parent)
-    : EditController(binding, image, selection,
-                     Sink{[&pipeline](ParamAddress a, int v) { pipeline.SetParameter(a, v); },
-                          [&pipeline] { return pipeline.SuppressSend(); },
-                          [&pipeline](bool s) { pipeline.SetSuppressSend(s); }},
-                     parent) {}
+EditController::EditController(ParameterModel& model, ControlBinding& binding, link::WritePipeline& pipeline,
+                               const PagesView& pages, Dialogs& dialogs, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      binding_(binding),
+      pipeline_(pipeline),
+      pages_(pages),
+      dialogs_(dialogs) {
+  model_.Subscribe([this](const ModelChange& change) { onModelChanged(change); });
+}
 
-EditController::EditController(ControlBinding& binding, ParameterImage& image,
-                               const SelectionState& selection, Sink sink, QObject* parent)
-    : QObject(parent), binding_(binding), image_(image), selection_(selection), sink_(std::move(sink)) {}
+EditController::~EditController() {
+  qApp->removeEventFilter(this);
+}
 
-EditController::~EditController() = default;
+void EditController::onModelChanged(const ModelChange& change) {
+  // The wheel edits again only after an edit of the new page has been clicked.
+  if (change.kind == ChangeKind::PageChanged && change.cause == ChangeCause::Selection)
+    wheelEditActive_ = false;
+}
+
+int EditController::valueKindOf(const QObject* control) const {
+  return binding_.valueKind(control);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Wiring
 
-void EditController::attach(QWidget* root) {
-  root_ = root;
-  if (!currentEdit_) currentEdit_ = binding_.initialCurrentEdit();
+void EditController::attach(QWidget* window) {
+  window_ = window;
+  highlighted_ = binding_.placeholder();
+  currentEdit_ = binding_.initialCurrentEdit();
   for (QWidget* control : binding_.boundControls()) connectControl(control);
   // The wheel belongs to the whole window: it is seen before the control under the mouse takes it.
   if (!attached_.contains(qApp)) {
@@ -103,54 +87,53 @@ void EditController::connectControl(QWidget* control) {
   attached_.insert(control);
   connect(control, &QObject::destroyed, this, [this, control] { attached_.remove(control); });
 
+  const ControlInfo* info = binding_.infoOf(control);
   // Edit boxes are served by the application-wide filter installed in attach().
   if (qobject_cast<QLineEdit*>(control)) return;
   if (auto* spin = qobject_cast<SpinButtons*>(control)) {
-    connect(spin, &SpinButtons::upRightClicked, this, [this, spin] { MusFreUpDownBtn1UpRightClick(spin); });
-    connect(spin, &SpinButtons::downLeftClicked, this, [this, spin] { MusFreUpDownBtn1DownLeftClick(spin); });
+    connect(spin, &SpinButtons::upRightClicked, this, [this, spin] { onSpinUp(spin); });
+    connect(spin, &SpinButtons::downLeftClicked, this, [this, spin] { onSpinDown(spin); });
     return;
   }
   if (auto* bar = qobject_cast<QSlider*>(control)) {
-    // Volume bars of the right-hand panel have their own handler.
-    const int block = AddressBlock(tag(bar));
-    if (block == 29 || block == 30) return;
+    // Volume bars of the right-hand panel belong to the panel.
+    if (info && info->owner == ControlOwner::Window) return;
     if (bar->orientation() == Qt::Vertical) {
-      connect(bar, &QSlider::valueChanged, this, [this, bar] { MusEQGainBar1Change(bar); });
+      connect(bar, &QSlider::valueChanged, this, [this, bar] { onGainBarMoved(bar); });
     } else {
-      connect(bar, &QSlider::valueChanged, this, [this, bar] { MicHPFreBarChange(bar); });
+      connect(bar, &QSlider::valueChanged, this, [this, bar] { onPaneBarMoved(bar); });
     }
     return;
   }
   if (auto* box = qobject_cast<QComboBox*>(control)) {
-    const ControlInfo* info = binding_.infoOf(box);
     if (!info) return;
     // `activated` is the user's choice only: a refresh selects items without running the handler and
     // runs it itself where a highlight must follow.
     if (info->items == ItemList::BandType || info->items == ItemList::DynamicTrigger) {
-      connect(box, &QComboBox::activated, this, [this, box] { MusModeBox1Change(box); });
+      connect(box, &QComboBox::activated, this, [this, box] { onBandTypeChanged(box); });
     } else if (info->items == ItemList::Crossover) {
-      connect(box, &QComboBox::activated, this, [this, box] { MainHPTypeBoxChange(box); });
+      connect(box, &QComboBox::activated, this, [this, box] { onCrossoverTypeChanged(box); });
     }
     return;
   }
   if (auto* label = qobject_cast<ClickLabel*>(control)) {
-    if (label->property("role").toString() == QLatin1String("bandTypeLabel")) {
-      connect(label, &ClickLabel::clicked, this, [this, label] { MusPEQtn1Click(label); });
+    if (binding_.extraPosition(label) >= 0) {
+      connect(label, &ClickLabel::clicked, this, [this, label] { onBandTypeLabelClicked(label); });
     }
     return;
   }
-  if (IsTriggerButton(control)) {
+  if (IsTriggerButton(info)) {
     auto* button = qobject_cast<QAbstractButton*>(control);
-    connect(button, &QAbstractButton::clicked, this, [this, button] { DEQTYpeOffBtn1Click(button); });
+    connect(button, &QAbstractButton::clicked, this, [this, button] { onTriggerButtonClicked(button); });
   }
 }
 
 bool EditController::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (wheelEditActive_ && widget && root_ && (widget == root_ || root_->isAncestorOf(widget))) {
+    if (wheelEditActive_ && widget && window_ && (widget == window_ || window_->isAncestorOf(widget))) {
       const auto* wheel = static_cast<QWheelEvent*>(event);
-      FormMouseWheel(wheel->angleDelta().y());
+      onWheel(wheel->angleDelta().y());
       return true;
     }
     return false;
@@ -165,24 +148,24 @@ bool EditController::eventFilter(QObject* watched, QEvent* event) {
       if (mouse->button() == Qt::LeftButton && edit->rect().contains(mouse->position().toPoint())) {
         // Let the edit place its cursor first, then act as the click.
         edit->event(event);
-        MusFreEdit1Click(edit);
+        onEditClicked(edit);
         return true;
       }
       break;
     }
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(event);
-      if (MusFreEdit1KeyDown(edit, key->key())) return true;
+      if (onEditKeyDown(edit, key->key())) return true;
       const QString text = key->text();
       if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        MusFreEdit1KeyPress(edit, QChar('\r'));
+        onEditKeyPress(edit, QChar('\r'));
         return true;
       }
-      if (key->key() == Qt::Key_Backspace) return MusFreEdit1KeyPress(edit, QChar('\b'));
+      if (key->key() == Qt::Key_Backspace) return onEditKeyPress(edit, QChar('\b'));
       // Printable characters only: Tab, Escape and shortcuts keep their usual meaning.
       if (!text.isEmpty() && text.at(0).isPrint() && !key->modifiers().testFlag(Qt::ControlModifier)) {
         bool discard = false;
-        for (QChar c : text) discard = MusFreEdit1KeyPress(edit, c) || discard;
+        for (QChar c : text) discard = onEditKeyPress(edit, c) || discard;
         return discard;
       }
       break;
@@ -190,7 +173,7 @@ bool EditController::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut: {
       // A popup or another window taking the focus for a while does not leave the edit.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) MusFreEdit1Exit(edit);
+      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) onEditLeft(edit);
       break;
     }
     default:
@@ -212,15 +195,15 @@ void EditController::ShowValue(QWidget* control, int step, bool fromImage, doubl
     target = ShowTarget::Edit;
   } else if (pane) {
     target = ShowTarget::Pane;
-  } else if (box && !hint(box).isEmpty()) {
+  } else if (box && valueKindOf(box) != 0) {
     target = ShowTarget::BandTypeBox;
   } else {
     return;
   }
 
-  const int kind = KindOf(control);
-  const ShowRequest request =
-      makeShowRequest(target, kind, tag(control), step, fromImage, raw, image_, selection_, refreshing());
+  const int kind = valueKindOf(control);
+  const ShowRequest request = makeShowRequest(target, kind, binding_.addressOf(control), step, fromImage, raw,
+                                              model_.image(), model_.selection(), model_.Refreshing());
   const ShowPlan plan = planShowValue(request);
   if (!plan.handled) return;
   const ParamAddress address = request.address;
@@ -235,7 +218,7 @@ void EditController::ShowValue(QWidget* control, int step, bool fromImage, doubl
   if (plan.becomeCurrentEdit) {
     if (QLineEdit* bound = editAt(address)) currentEdit_ = bound;
   }
-  if (plan.selectBand && selectBand) selectBand(control);
+  if (plan.selectBand) SelectBand(control);
 
   // Keep the track bar in step without its handler writing the value again.
   QAbstractSlider* bar = qobject_cast<QAbstractSlider*>(binding_.primary(address));
@@ -245,23 +228,21 @@ void EditController::ShowValue(QWidget* control, int step, bool fromImage, doubl
     bar->setValue(plan.value);
   }
 
-  if (plan.trimStoredQ) image_.setViewAt(address, kQMaxIndex);
-  if (plan.storeNow) StoreParameter(image_, selection_, address, plan.value);
-  if (plan.write) setParameter(address, plan.value);
+  // A value shown from the image is stored back by the refresh (its Q trimmed to the table); a user
+  // change is stored and sent by the write path below.
+  if (plan.trimStoredQ) model_.image().setViewAt(address, kQMaxIndex);
+  if (plan.storeNow && !plan.write) StoreParameter(model_.image(), model_.selection(), address, plan.value);
+  if (plan.write) pipeline_.SetParameter(address, plan.value);
   if (plan.recordLastEdit) state_.lastEdit = LastEdit{address, plan.value};
 }
 
 void EditController::CommitEditText(int step) {
   auto* edit = qobject_cast<QLineEdit*>(CurrentEdit());
   if (!edit || edit == binding_.placeholder()) return;
-  const CommitPlan plan = planCommitEditText(edit->text().toStdString(), KindOf(edit));
+  const CommitPlan plan = planCommitEditText(edit->text().toStdString(), valueKindOf(edit));
   switch (plan.action) {
     case CommitAction::ReportError:
-      if (showMessage) {
-        showMessage(QStringLiteral("error"));
-      } else {
-        QMessageBox::warning(root_, QApplication::applicationDisplayName(), QStringLiteral("error"));
-      }
+      dialogs_.inform(QStringLiteral("error"), QApplication::applicationDisplayName());
       [[fallthrough]];
     case CommitAction::Restore:
       edit->setText(QString::fromStdString(state_.lastAcceptedText));
@@ -271,11 +252,6 @@ void EditController::CommitEditText(int step) {
       state_.lastAcceptedText = edit->text().toStdString();
       return;
   }
-}
-
-void EditController::CommitEditText(QLineEdit* edit, int step) {
-  if (edit) currentEdit_ = edit;
-  CommitEditText(step);
 }
 
 QWidget* EditController::CurrentEdit() const {
@@ -299,11 +275,44 @@ QLineEdit* EditController::editAt(ParamAddress address) const {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Band selection
+
+int EditController::SelectBand(QWidget* control) {
+  auto* edit = qobject_cast<QLineEdit*>(control);
+  if (!edit || model_.Refreshing()) return -1;
+  const ParamAddress address = binding_.addressOf(edit);
+  const int blockClass = BlockClass(address);
+  if (blockClass < 0 || blockClass > 7) return -1;
+  const int band = LocateBand(address).band;
+  model_.page().SelectedBand[static_cast<std::size_t>(blockClass)] = band;
+
+  QWidget* current = CurrentEdit();
+  if (current != highlighted_) {
+    // The reverb has its own band labels on the effect page.
+    const int labelClass = blockClass == 2 && model_.selection().CurrentEffectBlock == 5 ? 5 : blockClass;
+    const QList<QLabel*>& labels = binding_.bandNumberLabels(labelClass);
+    for (int i = 0; i < labels.size(); ++i) showBandNumberSelected(labels[i], i == band);
+    if (highlighted_) showCurrentBandEdit(binding_.primary(binding_.addressOf(highlighted_)), false);
+    if (current) showCurrentBandEdit(binding_.primary(binding_.addressOf(current)), true);
+    highlighted_ = current;
+  }
+
+  // Scroll the band strip so that the band is in view.
+  const int block = AddressBlock(address);
+  if (const EqStripLayout* strip = EqStripForBlock(block); strip && strip->visibleBands > 0) {
+    const auto found = pages_.stripScrollBars.find(strip->block);
+    if (found != pages_.stripScrollBars.end() && found->second)
+      found->second->setValue(ScrollToBand(strip->visibleBands, band, found->second->value()));
+  }
+  return band;
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Edit boxes
 
-void EditController::MusFreEdit1Click(QLineEdit* clicked) {
+void EditController::onEditClicked(QLineEdit* clicked) {
   if (!clicked) return;
-  QLineEdit* edit = editAt(tag(clicked));
+  QLineEdit* edit = editAt(binding_.addressOf(clicked));
   if (!edit) return;
   wheelEditActive_ = true;
   // Focus first, so that the edit being left commits its own typed text.
@@ -311,37 +320,38 @@ void EditController::MusFreEdit1Click(QLineEdit* clicked) {
   currentEdit_ = edit;
   state_.lastAcceptedText = edit->text().toStdString();
   // The text is normalised, stored and its band selected; nothing goes to the processor.
-  SuppressScope quiet(sink_.suppressSend, sink_.setSuppressSend);
+  link::SuppressSendScope quiet(pipeline_);
   CommitEditText(kStepNone);
 }
 
-bool EditController::MusFreEdit1KeyDown(QLineEdit* edit, int key) {
+bool EditController::onEditKeyDown(QLineEdit* edit, int key) {
   if (!edit || CurrentEdit() == binding_.placeholder()) return false;
   // An edit reached with the Tab key is the one the keys act on.
-  if (edit != currentEdit_ && editAt(tag(edit)) == edit) becomeCurrent(edit);
+  if (edit != currentEdit_ && editAt(binding_.addressOf(edit)) == edit) becomeCurrent(edit);
   const bool up = key == Qt::Key_Up || key == Qt::Key_Right;
   const bool down = key == Qt::Key_Down || key == Qt::Key_Left;
   // An arrow commits at once, so it leaves nothing typed behind for the leave handler.
   dirty_ = !up && !down;
   if (!up && !down) return false;
   const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down;
-  const int kind = KindOf(edit);
+  const int kind = valueKindOf(edit);
+  const ParamAddress address = binding_.addressOf(edit);
   // Horizontal arrows change the frequency and vertical ones the gain, as on the response graph.
   if (kind == kKindEqFrequency && vertical) {
-    if (QLineEdit* gain = editAt(tag(edit) + 1)) MusFreEdit1Click(gain);
+    if (QLineEdit* gain = editAt(address + 1)) onEditClicked(gain);
   } else if (kind == kKindEqGain && !vertical) {
-    if (QLineEdit* frequency = editAt(tag(edit) - 1)) MusFreEdit1Click(frequency);
+    if (QLineEdit* frequency = editAt(address - 1)) onEditClicked(frequency);
   }
   CommitEditText(up ? kStepUp : kStepDown);
   return true;
 }
 
-bool EditController::MusFreEdit1KeyPress(QLineEdit* edit, QChar character) {
+bool EditController::onEditKeyPress(QLineEdit* edit, QChar character) {
   if (!edit) return true;
   if (edit != currentEdit_) becomeCurrent(edit);
   dirty_ = true;
   if (character == QChar('\r') || character == QChar('\n')) {
-    MusFreEdit1Exit(edit);
+    onEditLeft(edit);
     return true;
   }
   const bool accepted = character == QChar('\b') || character == QChar('-') || character == QChar('.') ||
@@ -349,7 +359,7 @@ bool EditController::MusFreEdit1KeyPress(QLineEdit* edit, QChar character) {
   return !accepted;
 }
 
-void EditController::MusFreEdit1Exit(QLineEdit*) {
+void EditController::onEditLeft(QLineEdit*) {
   auto* edit = qobject_cast<QLineEdit*>(CurrentEdit());
   if (!edit || edit == binding_.placeholder()) {
     dirty_ = false;
@@ -364,7 +374,7 @@ void EditController::MusFreEdit1Exit(QLineEdit*) {
   dirty_ = false;
 }
 
-bool EditController::FormMouseWheel(int delta) {
+bool EditController::onWheel(int delta) {
   if (!wheelEditActive_) return false;
   wheelRemainder_ += delta;
   while (wheelRemainder_ >= kWheelNotch) {
@@ -383,7 +393,7 @@ bool EditController::FormMouseWheel(int delta) {
 
 void EditController::spinStep(QWidget* spin, int step) {
   if (!spin) return;
-  QWidget* target = binding_.primary(tag(spin));
+  QWidget* target = binding_.primary(binding_.addressOf(spin));
   if (auto* edit = qobject_cast<QLineEdit*>(target); edit && edit != binding_.placeholder()) {
     currentEdit_ = edit;
     edit->setFocus(Qt::OtherFocusReason);
@@ -393,140 +403,87 @@ void EditController::spinStep(QWidget* spin, int step) {
   }
 }
 
-void EditController::MusFreUpDownBtn1DownLeftClick(QWidget* spin) {
+void EditController::onSpinDown(QWidget* spin) {
   spinStep(spin, kStepDown);
 }
 
-void EditController::MusFreUpDownBtn1UpRightClick(QWidget* spin) {
+void EditController::onSpinUp(QWidget* spin) {
   spinStep(spin, kStepUp);
 }
 
-void EditController::MicHPFreBarChange(QAbstractSlider* bar) {
+void EditController::onPaneBarMoved(QAbstractSlider* bar) {
   if (!bar || state_.barSyncGuard) return;
-  if (auto* pane = qobject_cast<QLabel*>(binding_.secondary(tag(bar)))) {
+  if (auto* pane = qobject_cast<QLabel*>(binding_.secondary(binding_.addressOf(bar)))) {
     ShowValue(pane, kStepNone, false, bar->value());
   }
   // Arrow keys and the wheel rest until an edit is clicked again.
   currentEdit_ = binding_.placeholder();
 }
 
-void EditController::MusEQGainBar1Change(QAbstractSlider* bar) {
+void EditController::onGainBarMoved(QAbstractSlider* bar) {
   if (!bar || state_.barSyncGuard) return;
-  QLineEdit* edit = editAt(tag(bar));
+  QLineEdit* edit = editAt(binding_.addressOf(bar));
   if (!edit) return;
   currentEdit_ = edit;
   ShowValue(edit, kStepNone, false, bar->value());
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Band types, crossover types, trigger buttons, band strips
+// Band types, crossover types, trigger buttons
 
 void EditController::highlightBandType(ParamAddress address, int item) {
   QWidget* first = binding_.extra(address, 0);
-  if (setControlState) {
-    if (IsTriggerButton(first)) {
-      if (QWidget* button = binding_.extra(address, std::clamp(item, 0, 2))) setControlState(button, 23);
-    } else if (IsTypeLabel(first)) {
-      if (QWidget* label = binding_.extra(address, std::clamp(item, 0, 3))) setControlState(label, 21);
-    }
-    return;
-  }
-  if (IsTriggerButton(first)) {
-    const int chosen = std::clamp(item, 0, 2);
-    for (int k = 0; k < 3; ++k) {
-      if (QWidget* button = binding_.extra(address, k)) {
-        setButtonLook(button, k == chosen ? ButtonLook::Down : ButtonLook::Up);
-      }
-    }
+  std::array<QWidget*, ControlBinding::kExtras> extras{};
+  for (int k = 0; k < ControlBinding::kExtras; ++k)
+    extras[static_cast<std::size_t>(k)] = binding_.extra(address, k);
+  if (IsTriggerButton(binding_.infoOf(first))) {
+    showTrigger(std::span<QWidget* const>(extras.data(), 3), std::clamp(item, 0, 2));
   } else if (IsTypeLabel(first)) {
-    const int chosen = std::clamp(item, 0, 3);
-    for (int k = 0; k < ControlBinding::kExtras; ++k) {
-      if (auto* label = qobject_cast<QLabel*>(binding_.extra(address, k))) {
-        label->setProperty("selected", k == chosen);
-        label->setStyleSheet(QString::fromLatin1(k == chosen ? kTypeLabelChosen : kTypeLabelOther));
-      }
-    }
+    showBandType(extras, std::clamp(item, 0, 3));
   }
 }
 
-void EditController::MusModeBox1Change(QComboBox* box) {
+void EditController::onBandTypeChanged(QComboBox* box) {
   if (!box) return;
   const int item = box->currentIndex();
   if (item < 0) return;
-  const ParamAddress address = tag(box);
+  const ParamAddress address = binding_.addressOf(box);
   highlightBandType(address, item);
-  if (suppressSend()) return;
-  setParameter(address, item);
+  if (pipeline_.SuppressSend()) return;
+  pipeline_.SetParameter(address, item);
 
   // A band-type box switches the Q edit between the peaking and the shelf slot, each keeping its own Q.
   if (IsTypeLabel(binding_.extra(address, 0))) {
     const ParamAddress qAddress = address + (isShelfType(item) ? kEqShelfQ : kEqPeakQ);
     if (QLineEdit* qEdit = editAt(qAddress)) {
       currentEdit_ = qEdit;
-      ShowValue(qEdit, kStepNone, true, image_.viewAt(qAddress));
+      ShowValue(qEdit, kStepNone, true, model_.image().viewAt(qAddress));
     }
   }
   state_.lastEdit = LastEdit{address, item};
 }
 
-void EditController::MusPEQtn1Click(QLabel* label) {
+void EditController::onBandTypeLabelClicked(QLabel* label) {
   if (!label) return;
-  auto* box = qobject_cast<QComboBox*>(binding_.primary(tag(label)));
+  auto* box = qobject_cast<QComboBox*>(binding_.primary(binding_.addressOf(label)));
   if (!box) return;
-  box->setCurrentIndex(hint(label).toInt());
-  MusModeBox1Change(box);
+  box->setCurrentIndex(binding_.extraPosition(label));
+  onBandTypeChanged(box);
 }
 
-void EditController::DEQTYpeOffBtn1Click(QAbstractButton* button) {
-  if (!button || !root_) return;
-  // The buttons end in their band's number, like the type box they set.
-  const QString name = button->objectName();
-  int digits = 0;
-  while (digits < name.size() && name.at(name.size() - 1 - digits).isDigit()) ++digits;
-  if (digits == 0) return;
-  auto* box = root_->findChild<QComboBox*>(QStringLiteral("DEQTypeBox") + name.right(digits));
+void EditController::onTriggerButtonClicked(QAbstractButton* button) {
+  if (!button) return;
+  // The three buttons of a band are the companions of its trigger type box.
+  auto* box = qobject_cast<QComboBox*>(binding_.primary(binding_.addressOf(button)));
   if (!box) return;
-  box->setCurrentIndex(tag(button));
-  MusModeBox1Change(box);
+  box->setCurrentIndex(binding_.extraPosition(button));
+  onBandTypeChanged(box);
 }
 
-void EditController::MainHPTypeBoxChange(QComboBox* box) {
+void EditController::onCrossoverTypeChanged(QComboBox* box) {
   if (!box) return;
-  const ParamAddress address = tag(box);
-  setParameter(address, box->currentIndex());
-  const int block = AddressBlock(address);
-  if (block < 0 || block >= kBlockCount) return;
-  int point = EqBandCountTable[static_cast<size_t>(block)];
-  if (hint(box) == QLatin1String("21")) ++point;
-  if (drawPageGraph) drawPageGraph(point, block);
-}
-
-void EditController::MusPanScrollBarChange(QAbstractSlider* bar) {
-  if (!bar || !root_) return;
-  // The strip of a bar is named like it with "ScrollBox" for "PanScrollBar"; its panels sit inside.
-  QString boxName = bar->objectName();
-  boxName.replace(QStringLiteral("PanScrollBar"), QStringLiteral("ScrollBox"));
-  QWidget* panels = root_->findChild<QWidget*>(boxName + QStringLiteral("Panels"));
-  if (panels) panels->move(-bar->value() * kBandPanelWidth, panels->y());
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Sink
-
-bool EditController::refreshing() const {
-  return refreshFlag && refreshFlag();
-}
-
-void EditController::setParameter(ParamAddress address, int value) {
-  if (sink_.setParameter) sink_.setParameter(address, value);
-}
-
-bool EditController::suppressSend() const {
-  return sink_.suppressSend && sink_.suppressSend();
-}
-
-void EditController::setSuppressSend(bool suppress) {
-  if (sink_.setSuppressSend) sink_.setSuppressSend(suppress);
+  // The graph follows the stored type through the model and shows the filter's point selected.
+  pipeline_.SetParameter(binding_.addressOf(box), box->currentIndex());
 }
 
 }  // namespace sonexa::ui

@@ -1,3 +1,4 @@
+// Widget classes, roles and start texts of the map's controls; see ControlFactory.h.
 #include "ui/pages/ControlFactory.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 
 #include "model/ValueEncoding.h"
 #include "ui/ControlData.h"
+#include "ui/ControlRegistry.h"
 #include "ui/widgets/ClickLabel.h"
 #include "ui/widgets/SpinButtons.h"
 
@@ -93,31 +95,41 @@ QWidget* Create(const ControlInfo& info, QWidget* parent) {
 
 }  // namespace
 
-QWidget* createControl(const ControlInfo& info, QWidget* parent) {
+QWidget* createControl(ControlRegistry& registry, const ControlInfo& info, QWidget* parent) {
   QWidget* control = Create(info, parent);
   control->setObjectName(Text(info.name));
+  // The Hint shows the design-time data (a ValueKind, a role); the handlers read the binding tables.
   if (!info.hint.empty()) setHint(control, Text(info.hint));
+  registry.add(control);
   return control;
 }
 
-QWidget* createControl(const char* name, QWidget* parent) {
+QWidget* createControl(ControlRegistry& registry, const char* name, QWidget* parent) {
   const ControlInfo* info = FindControlInfo(name);
-  return info ? createControl(*info, parent) : nullptr;
+  return info ? createControl(registry, *info, parent) : nullptr;
 }
 
-QLabel* createCaption(QWidget* parent, const QString& name, const QString& chinese, const QString& english) {
+QWidget* createControl(ControlRegistry& registry, const std::string& name, QWidget* parent) {
+  return createControl(registry, name.c_str(), parent);
+}
+
+QLabel* createCaption(ControlRegistry& registry, QWidget* parent, const QString& name, const QString& chinese,
+                      const QString& english) {
   auto* label = new QLabel(chinese, parent);
   label->setObjectName(name);
   label->setProperty("role", QStringLiteral("rowCaption"));
   setHint(label, english);
+  registry.add(label);
   return label;
 }
 
-QGroupBox* createGroup(QWidget* parent, const QString& name, const QString& chinese, const QString& english) {
+QGroupBox* createGroup(ControlRegistry& registry, QWidget* parent, const QString& name,
+                       const QString& chinese, const QString& english) {
   auto* group = new QGroupBox(chinese, parent);
   group->setObjectName(name);
   group->setProperty("role", QStringLiteral("pageGroup"));
   setHint(group, english);
+  registry.add(group);
   return group;
 }
 

@@ -1,3 +1,5 @@
+// Creates the widgets of the parameter map's controls and the bilingual captions and groups of the
+// pages. Every widget it creates is registered in the window's control registry on the spot.
 #pragma once
 
 #include <QString>
@@ -10,19 +12,24 @@ class QWidget;
 
 namespace sonexa::ui {
 
+class ControlRegistry;
+
 // Creates the widget for a control of the parameter map under `parent`: its class follows the control
 // type (edit QLineEdit, combo box QComboBox, track bar QSlider, value pane QLabel, spin buttons
 // SpinButtons, label ClickLabel, buttons QToolButton, scroll bar QScrollBar), its objectName the map's name,
 // its Hint, range and items the map's description. Value panes and edits start with the text of raw 0
 // (the image is empty until the first download). Every control carries a "role" property for styling.
-QWidget* createControl(const sonexa::ControlInfo& info, QWidget* parent);
+QWidget* createControl(ControlRegistry& registry, const sonexa::ControlInfo& info, QWidget* parent);
 // The same, looked up by name; nullptr for a name the map does not describe.
-QWidget* createControl(const char* name, QWidget* parent);
+QWidget* createControl(ControlRegistry& registry, const char* name, QWidget* parent);
+QWidget* createControl(ControlRegistry& registry, const std::string& name, QWidget* parent);
 
 // A bilingual caption: Chinese text shown (the program starts in Chinese), the English text kept in the
 // Hint for the language switch.
-QLabel* createCaption(QWidget* parent, const QString& name, const QString& chinese, const QString& english);
+QLabel* createCaption(ControlRegistry& registry, QWidget* parent, const QString& name, const QString& chinese,
+                      const QString& english);
 // A captioned group with the same bilingual rule for its title.
-QGroupBox* createGroup(QWidget* parent, const QString& name, const QString& chinese, const QString& english);
+QGroupBox* createGroup(ControlRegistry& registry, QWidget* parent, const QString& name,
+                       const QString& chinese, const QString& english);
 
 }  // namespace sonexa::ui

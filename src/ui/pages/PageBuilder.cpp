@@ -1,3 +1,4 @@
+// The contents of the page sheets, built from tables of groups and rows; each page's EQ is one band strip.
 #include "ui/pages/PageBuilder.h"
 
 #include <QComboBox>
@@ -7,13 +8,16 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSlider>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
 #include <string>
 #include <vector>
 
+#include "model/PageSelection.h"
 #include "model/ParameterMap.h"
 #include "ui/ControlData.h"
+#include "ui/ControlRegistry.h"
 #include "ui/pages/BandStrip.h"
 #include "ui/pages/ControlFactory.h"
 
@@ -83,16 +87,6 @@ QWidget* Place(QWidget* control, const QRect& geometry) {
   return control;
 }
 
-// Reuses a control the window already has (moving it into this row), or creates it.
-QWidget* TakeOrCreate(QWidget* window, QWidget* parent, const char* name) {
-  if (QWidget* existing = window->findChild<QWidget*>(QString::fromLatin1(name))) {
-    existing->setParent(parent);
-    existing->show();
-    return existing;
-  }
-  return createControl(name, parent);
-}
-
 // The spin buttons bound beside an edit, or an empty name.
 std::string SpinButtonsOf(const std::string& edit) {
   for (const auto& binding : ParameterMapBindings()) {
@@ -104,8 +98,8 @@ std::string SpinButtonsOf(const std::string& edit) {
   return {};
 }
 
-QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
-  QGroupBox* box = createGroup(sheet, Utf8(group.name), Utf8(group.chinese), Utf8(group.english));
+QGroupBox* BuildGroup(ControlRegistry& registry, QWidget* sheet, const Group& group) {
+  QGroupBox* box = createGroup(registry, sheet, Utf8(group.name), Utf8(group.chinese), Utf8(group.english));
   const bool titled = group.chinese[0] != '\0';
   box->setProperty("titled", titled);
   box->setGeometry(group.rect);
@@ -114,8 +108,8 @@ QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
   bool phaseColumn = false;
   for (const Row& row : group.rows) phaseColumn = phaseColumn || (row.button && row.kind == RowKind::Slider);
   for (const Row& row : group.rows) {
-    QLabel* caption =
-        createCaption(box, QString::fromStdString(row.caption), Utf8(row.chinese), Utf8(row.english));
+    QLabel* caption = createCaption(registry, box, QString::fromStdString(row.caption), Utf8(row.chinese),
+                                    Utf8(row.english));
     const bool twoLines = QString::fromUtf8(row.english).trimmed().contains(QLatin1Char('\n'));
     caption->setGeometry(kMargin, twoLines ? top - 6 : top, group.captionWidth,
                          twoLines ? kRowHeight + 12 : kRowHeight);
@@ -126,7 +120,7 @@ QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
     // Rows of a group with phase buttons keep their panes in one column.
     int right = group.rect.width() - kMargin - (phaseColumn ? kButtonWidth + 4 : 0);
     if (row.button && row.kind == RowKind::Slider) {
-      auto* button = qobject_cast<QToolButton*>(createControl(row.button, box));
+      auto* button = qobject_cast<QToolButton*>(createControl(registry, row.button, box));
       button->setIcon(PhaseIcon());
       button->setProperty("role", QStringLiteral("phase"));
       Place(button, QRect(right + 4, top, kButtonWidth, kRowHeight));
@@ -134,29 +128,29 @@ QGroupBox* BuildGroup(QWidget* window, QWidget* sheet, const Group& group) {
     switch (row.kind) {
       case RowKind::Slider: {
         const std::string pane = PaneNameFor(row.control);
-        Place(createControl(pane.c_str(), box), QRect(right - kPaneWidth, top, kPaneWidth, kRowHeight));
-        Place(createControl(row.control, box),
+        Place(createControl(registry, pane, box), QRect(right - kPaneWidth, top, kPaneWidth, kRowHeight));
+        Place(createControl(registry, row.control, box),
               QRect(controlLeft, top, right - kPaneWidth - 4 - controlLeft, kRowHeight));
         break;
       }
       case RowKind::Edit: {
         const std::string spin = SpinButtonsOf(row.control);
-        Place(createControl(row.control, box), QRect(controlLeft, top, 58, kRowHeight));
+        Place(createControl(registry, row.control, box), QRect(controlLeft, top, 58, kRowHeight));
         if (!spin.empty())
-          Place(createControl(spin.c_str(), box), QRect(controlLeft + 59, top, 16, kRowHeight));
+          Place(createControl(registry, spin, box), QRect(controlLeft + 59, top, 16, kRowHeight));
         break;
       }
       case RowKind::Combo:
-        Place(TakeOrCreate(window, box, row.control),
+        Place(createControl(registry, row.control, box),
               QRect(controlLeft, top, right - controlLeft, kRowHeight));
         break;
       case RowKind::Filter: {
         constexpr int kBoxWidth = 118;
-        Place(createControl(row.control, box), QRect(controlLeft, top, kBoxWidth, kRowHeight));
+        Place(createControl(registry, row.control, box), QRect(controlLeft, top, kBoxWidth, kRowHeight));
         const std::string pane = PaneNameFor(row.button);
-        Place(createControl(pane.c_str(), box), QRect(right - kPaneWidth, top, kPaneWidth, kRowHeight));
+        Place(createControl(registry, pane, box), QRect(right - kPaneWidth, top, kPaneWidth, kRowHeight));
         const int barLeft = controlLeft + kBoxWidth + 6;
-        Place(createControl(row.button, box),
+        Place(createControl(registry, row.button, box),
               QRect(barLeft, top, right - kPaneWidth - 4 - barLeft, kRowHeight));
         break;
       }
@@ -182,9 +176,11 @@ int StripWidth(const EqStripLayout& strip) {
 }
 
 // The strip at the right end of a page; returns its left edge.
-int BuildStripAtRight(const EqStripLayout& strip, QWidget* page) {
+int BuildStripAtRight(ControlRegistry& registry, const EqStripLayout& strip, QWidget* page, PagesView& view) {
   const int left = page->width() - StripWidth(strip);
-  buildBandStrip(strip, page, QRect(left, 0, StripWidth(strip), page->height()));
+  const BandStripParts parts =
+      buildBandStrip(registry, strip, page, QRect(left, 0, StripWidth(strip), page->height()));
+  if (parts.scrollBar) view.stripScrollBars[strip.block] = parts.scrollBar;
   return left;
 }
 
@@ -209,21 +205,21 @@ std::vector<Row> CompactCrossoverRows(const char* prefix, const char* hpBox, con
 constexpr int kGap = 6;   // between columns
 constexpr int kVGap = 4;  // between stacked groups
 
-void BuildMusicPage(QWidget* window, QWidget* sheet, const QRect& rect) {
+void BuildMusicPage(ControlRegistry& registry, QWidget* sheet, const QRect& rect, PagesView& view) {
   QWidget* page = PageArea(sheet, QStringLiteral("MusPage"), rect);
-  const int stripLeft = BuildStripAtRight(*EqStripForBlock(0), page);
+  const int stripLeft = BuildStripAtRight(registry, *EqStripForBlock(0), page, view);
   const int width = stripLeft - kGap;
   const int column = (width - kGap) / 2;
   constexpr int kPitch = 24;
   const int crossoverHeight = GroupHeight(true, 2, kPitch);
   BuildGroup(
-      window, page,
+      registry, page,
       {"MusLHPGroup", "高低通", "HP/LP", QRect(0, 0, width, crossoverHeight), 36,
        CompactCrossoverRows("Mus", "MusHPTypeBox", "MusHPFREBar", "MusLPTypeBox", "MusLPFREBar", "低通"),
        kPitch});
   const int inputTop = crossoverHeight + kVGap;
   const int inputHeight = GroupHeight(true, 3, kPitch);
-  BuildGroup(window, page,
+  BuildGroup(registry, page,
              {"MusInputGroup",
               "输入",
               "Input",
@@ -233,7 +229,7 @@ void BuildMusicPage(QWidget* window, QWidget* sheet, const QRect& rect) {
                {RowKind::Edit, "MusGain2Label", "输入2音量", "In2 Vol", "MusGain2Edit"},
                {RowKind::Edit, "MusGain3Label", "光纤音量", "OPTI Vol", "MusGain3Edit"}},
               kPitch});
-  BuildGroup(window, page,
+  BuildGroup(registry, page,
              {"MusInputSelectGroup",
               "输入设置",
               "Input Setup",
@@ -243,7 +239,7 @@ void BuildMusicPage(QWidget* window, QWidget* sheet, const QRect& rect) {
                {RowKind::Combo, "SysMusInputLevelLabel", "模拟增益", "Analog Gain", "SysMusInputLevelBox"}},
               kPitch});
   const int keyTop = inputTop + inputHeight + kVGap;
-  BuildGroup(window, page,
+  BuildGroup(registry, page,
              {"MusKeyGroup",
               "",
               "",
@@ -254,12 +250,12 @@ void BuildMusicPage(QWidget* window, QWidget* sheet, const QRect& rect) {
               (page->height() - keyTop - kRowHeight) / 2});
 }
 
-void BuildMicrophonePage(QWidget* window, QWidget* sheet, const QRect& rect) {
+void BuildMicrophonePage(ControlRegistry& registry, QWidget* sheet, const QRect& rect, PagesView& view) {
   QWidget* page = PageArea(sheet, QStringLiteral("MicPage"), rect);
-  const int stripLeft = BuildStripAtRight(*EqStripForBlock(2), page);
+  const int stripLeft = BuildStripAtRight(registry, *EqStripForBlock(2), page, view);
   const int column = (stripLeft - 2 * kGap) / 2;
   const int inputHeight = GroupHeight(false, 2);
-  BuildGroup(window, page,
+  BuildGroup(registry, page,
              {"MicInputGroup",
               "",
               "",
@@ -268,38 +264,40 @@ void BuildMicrophonePage(QWidget* window, QWidget* sheet, const QRect& rect) {
               {{RowKind::Slider, "MicInputGainLabel", "输入电平", "Input Level", "MicInputGainBar"},
                {RowKind::Slider, "MicFBELabel", "啸叫抑制", "Feedback", "MicFBEBar"}}});
   BuildGroup(
-      window, page,
+      registry, page,
       {"MicLHPGroup", "高低通", "HP/LP", QRect(0, inputHeight + kVGap, column, GroupHeight(true, 4)), 30,
        CrossoverRows("Mic", "MicHPTypeBox", "MicHPFreBar", "MicLPTypeBox", "MicLPFreBar", " 低通")});
   const int noiseHeight = GroupHeight(true, 3);
-  BuildGroup(window, page,
-             {"AdvGroupBox16",
-              "麦克风A噪声门",
-              "Mic A Noise",
-              QRect(column + kGap, 0, column, noiseHeight),
-              78,
-              {{RowKind::Slider, "MicNoiseLevelLabel", "启动电平", "Threshold\n", "MicNoiseLevelBar"},
-               {RowKind::Slider, "MicNoiseAttackLabel", "启动时间", "Attack Time", "MicNoiseAttackBar"},
-               {RowKind::Slider, "MicNoiseReleaseLabel", "释放时间", "Release Time", "MicNoiseReleaseBar"}}});
-  BuildGroup(window, page,
-             {"AdvGroupBox1",
-              "麦克风A压限",
-              "MIC A Limit",
-              QRect(column + kGap, noiseHeight + kVGap, column, GroupHeight(true, 4)),
-              78,
-              {{RowKind::Slider, "MicRmsLevelLabel", "压限启动电平", "Limit Level", "MicRmsLevelBar"},
-               {RowKind::Slider, "MicRmsAttackLabel", "压限启动时间", "Attack Time", "MicRmsAttackBar"},
-               {RowKind::Slider, "MicRmsReleaseLabel", "压限释放时间", "Release Time", "MicRmsReleaseBar"},
-               {RowKind::Slider, "MicRmsRatioLabel", "压缩比例", "Ratio", "MicRmsRatioBar"}}});
+  view.microphone.noiseGroup = BuildGroup(
+      registry, page,
+      {"AdvGroupBox16",
+       "麦克风A噪声门",
+       "Mic A Noise",
+       QRect(column + kGap, 0, column, noiseHeight),
+       78,
+       {{RowKind::Slider, "MicNoiseLevelLabel", "启动电平", "Threshold\n", "MicNoiseLevelBar"},
+        {RowKind::Slider, "MicNoiseAttackLabel", "启动时间", "Attack Time", "MicNoiseAttackBar"},
+        {RowKind::Slider, "MicNoiseReleaseLabel", "释放时间", "Release Time", "MicNoiseReleaseBar"}}});
+  view.microphone.limiterGroup = BuildGroup(
+      registry, page,
+      {"AdvGroupBox1",
+       "麦克风A压限",
+       "MIC A Limit",
+       QRect(column + kGap, noiseHeight + kVGap, column, GroupHeight(true, 4)),
+       78,
+       {{RowKind::Slider, "MicRmsLevelLabel", "压限启动电平", "Limit Level", "MicRmsLevelBar"},
+        {RowKind::Slider, "MicRmsAttackLabel", "压限启动时间", "Attack Time", "MicRmsAttackBar"},
+        {RowKind::Slider, "MicRmsReleaseLabel", "压限释放时间", "Release Time", "MicRmsReleaseBar"},
+        {RowKind::Slider, "MicRmsRatioLabel", "压缩比例", "Ratio", "MicRmsRatioBar"}}});
 }
 
-void BuildEchoPage(QWidget* window, QWidget* sheet, const QRect& rect) {
+void BuildEchoPage(ControlRegistry& registry, QWidget* sheet, const QRect& rect, PagesView& view) {
   QWidget* page = PageArea(sheet, QStringLiteral("EchoPage"), rect);
-  const int stripLeft = BuildStripAtRight(*EqStripForBlock(4), page);
+  const int stripLeft = BuildStripAtRight(registry, *EqStripForBlock(4), page, view);
   const int width = stripLeft - kGap;
   constexpr int kPitch = 21;
   const int levelsHeight = GroupHeight(false, 7, kPitch);
-  BuildGroup(window, page,
+  BuildGroup(registry, page,
              {"EchoGroup",
               "",
               "",
@@ -316,17 +314,17 @@ void BuildEchoPage(QWidget* window, QWidget* sheet, const QRect& rect) {
                {RowKind::Slider, "EchoRTimeLabel", "右通道延时", "Right delay", "EchoRTimeBar"}},
               kPitch});
   BuildGroup(
-      window, page,
+      registry, page,
       {"EchoLHPGroup", "回声高低通", "", QRect(0, levelsHeight + kVGap, width, GroupHeight(true, 2)), 36,
        CompactCrossoverRows("Echo", "EchoHPTypeBox", "EchoHPFreBar", "EchoLPTypeBox", "EchoLPFreBar")});
 }
 
-void BuildReverbPage(QWidget* window, QWidget* sheet, const QRect& rect) {
+void BuildReverbPage(ControlRegistry& registry, QWidget* sheet, const QRect& rect, PagesView& view) {
   QWidget* page = PageArea(sheet, QStringLiteral("RvbPage"), rect);
-  const int stripLeft = BuildStripAtRight(*EqStripForBlock(5), page);
+  const int stripLeft = BuildStripAtRight(registry, *EqStripForBlock(5), page, view);
   const int width = stripLeft - kGap;
   const int levelsHeight = GroupHeight(false, 4);
-  BuildGroup(window, page,
+  BuildGroup(registry, page,
              {"RvbGroup",
               "",
               "",
@@ -339,41 +337,45 @@ void BuildReverbPage(QWidget* window, QWidget* sheet, const QRect& rect) {
                {RowKind::Slider, "RvbPreDelayLabel", "混响预延时", "Rvb PreDelay", "RvbPreDelayBar"},
                {RowKind::Slider, "RvbTimeLabel", "混响时间", "Rvb Time", "RvbTimeBar"}}});
   BuildGroup(
-      window, page,
+      registry, page,
       {"RvbLHPGroup", "混响高低通", "Rvb LHP ", QRect(0, levelsHeight + kVGap, width, GroupHeight(true, 2)),
        36, CompactCrossoverRows("Rvb", "RvbHPTypeBox", "RvbHPFreBar", "RvbLPTypeBox", "RvbLPFreBar")});
 }
 
-void BuildOutputPage(QWidget* window, QWidget* sheet, const QRect& rect) {
+void BuildOutputPage(ControlRegistry& registry, QWidget* sheet, const QRect& rect, PagesView& view) {
   QWidget* page = PageArea(sheet, QStringLiteral("MainPage"), rect);
   const EqStripLayout& strip = *EqStripForBlock(6);
 
   // The band strip sits in its own group, which the automatic mode disables as a whole.
-  QGroupBox* stripGroup = createGroup(page, QStringLiteral("AdvGroupBox21"), QString(), QString());
+  QGroupBox* stripGroup = createGroup(registry, page, QStringLiteral("AdvGroupBox21"), QString(), QString());
   stripGroup->setProperty("titled", false);
   stripGroup->setGeometry(page->width() - StripWidth(strip) - 8, 0, StripWidth(strip) + 8, page->height());
-  buildBandStrip(strip, stripGroup, QRect(4, 4, StripWidth(strip), page->height() - 8));
+  const BandStripParts parts =
+      buildBandStrip(registry, strip, stripGroup, QRect(4, 4, StripWidth(strip), page->height() - 8));
+  if (parts.scrollBar) view.stripScrollBars[strip.block] = parts.scrollBar;
+  OutputPageView& output = view.output;
+  output.stripGroup = stripGroup;
 
   const int column = (stripGroup->x() - 2 * kGap) / 2;
   const int mixerHeight = GroupHeight(true, 5);
-  BuildGroup(window, page,
-             {"AdvGroupBox6",
-              "混音",
-              "Mixer",
-              QRect(0, 0, column, mixerHeight),
-              84,
-              {{RowKind::Slider, "MainMusLevelLabel", "音乐电平", "Music Level", "MainMusLevelBar",
-                "MainMusPhaseBtn"},
-               {RowKind::Slider, "MainMicLevelLabel", "麦克风电平", "Mic Level", "MainMicLevelBar",
-                "MainMicPhaseBtn"},
-               {RowKind::Slider, "MainEchoALevelLabel", "回声A效果电平", "EchoA Level", "MainEchoALevelBar",
-                "MainEchoAPhaseBtn"},
-               {RowKind::Slider, "MainEchoBLevelLabel", "回声B效果电平", "EchoB Level", "MainEchoBLevelBar",
-                "MainEchoBPhaseBtn"},
-               {RowKind::Slider, "MainRvbLevelLabel", "混响效果电平", "Rvb Effect Vol", "MainRvbLevelBar",
-                "MainRvbPhaseBtn"}}});
+  output.mixerGroup = BuildGroup(registry, page,
+                                 {"AdvGroupBox6",
+                                  "混音",
+                                  "Mixer",
+                                  QRect(0, 0, column, mixerHeight),
+                                  84,
+                                  {{RowKind::Slider, "MainMusLevelLabel", "音乐电平", "Music Level",
+                                    "MainMusLevelBar", "MainMusPhaseBtn"},
+                                   {RowKind::Slider, "MainMicLevelLabel", "麦克风电平", "Mic Level",
+                                    "MainMicLevelBar", "MainMicPhaseBtn"},
+                                   {RowKind::Slider, "MainEchoALevelLabel", "回声A效果电平", "EchoA Level",
+                                    "MainEchoALevelBar", "MainEchoAPhaseBtn"},
+                                   {RowKind::Slider, "MainEchoBLevelLabel", "回声B效果电平", "EchoB Level",
+                                    "MainEchoBLevelBar", "MainEchoBPhaseBtn"},
+                                   {RowKind::Slider, "MainRvbLevelLabel", "混响效果电平", "Rvb Effect Vol",
+                                    "MainRvbLevelBar", "MainRvbPhaseBtn"}}});
   QGroupBox* delays =
-      BuildGroup(window, page,
+      BuildGroup(registry, page,
                  {"OutDelayGroup",
                   "",
                   "",
@@ -385,46 +387,53 @@ void BuildOutputPage(QWidget* window, QWidget* sheet, const QRect& rect) {
   const char* mutes[2] = {"MainLmuteBtn", "MainRmuteBtn"};
   const char* texts[2] = {"左静音", "右静音"};
   for (int k = 0; k < 2; ++k) {
-    auto* mute = qobject_cast<QToolButton*>(createControl(mutes[k], delays));
+    auto* mute = qobject_cast<QToolButton*>(createControl(registry, mutes[k], delays));
     mute->setText(Utf8(texts[k]));
     mute->setProperty("role", QStringLiteral("mute"));
     mute->setGeometry(0, muteTop, 96, 24);
+    (k == 0 ? output.leftMute : output.rightMute) = mute;
   }
+  output.rightDelayBar = registry.get<QSlider>("MainRdelayBar");
+  output.rightDelayPane = registry.get<QLabel>("MainRdelayPane");
+  output.leftDelayLabel = registry.get<QLabel>("OutLDelayLabel");
+  output.rightDelayLabel = registry.get<QLabel>("Label157");
 
   const int limiterHeight = GroupHeight(true, 4);
-  BuildGroup(window, page,
-             {"OutLimiteGroup",
-              "主输出压限",
-              "Limit",
-              QRect(column + kGap, 0, column, limiterHeight),
-              84,
-              {{RowKind::Slider, "OutRmsLevelLabel", "压限启动电平", "Limit Level", "MainRmsLevelBar"},
-               {RowKind::Slider, "OutRmsAttackLabel", "压限启动时间", "Attack Time", "MainRmsAttackBar"},
-               {RowKind::Slider, "OutRmsReleaseLabel", "压限释放时间", "Release Time", "MainRmsReleaseBar"},
-               {RowKind::Slider, "OutRmsRatioLabel", "压缩比例", "Ratio", "MainRmsRatioBar"}}});
-  BuildGroup(window, page,
-             {"OutLHPGroup", "主输出分频", "HP/LP",
-              QRect(column + kGap, limiterHeight + kVGap, column, GroupHeight(true, 4)), 30,
-              CrossoverRows("Out", "MainHPTypeBox", "MainMusHPFreBar", "MainLPTypeBox", "MainMusLPFreBar",
-                            " 低通")});
+  output.limiterGroup = BuildGroup(
+      registry, page,
+      {"OutLimiteGroup",
+       "主输出压限",
+       "Limit",
+       QRect(column + kGap, 0, column, limiterHeight),
+       84,
+       {{RowKind::Slider, "OutRmsLevelLabel", "压限启动电平", "Limit Level", "MainRmsLevelBar"},
+        {RowKind::Slider, "OutRmsAttackLabel", "压限启动时间", "Attack Time", "MainRmsAttackBar"},
+        {RowKind::Slider, "OutRmsReleaseLabel", "压限释放时间", "Release Time", "MainRmsReleaseBar"},
+        {RowKind::Slider, "OutRmsRatioLabel", "压缩比例", "Ratio", "MainRmsRatioBar"}}});
+  output.crossoverGroup =
+      BuildGroup(registry, page,
+                 {"OutLHPGroup", "主输出分频", "HP/LP",
+                  QRect(column + kGap, limiterHeight + kVGap, column, GroupHeight(true, 4)), 30,
+                  CrossoverRows("Out", "MainHPTypeBox", "MainMusHPFreBar", "MainLPTypeBox", "MainMusLPFreBar",
+                                " 低通")});
 }
 
-void BuildHiddenPage(QWidget* sheet, const QRect& rect) {
+void BuildHiddenPage(ControlRegistry& registry, QWidget* sheet, const QRect& rect, PagesView& view) {
   QWidget* page = PageArea(sheet, QStringLiteral("HintPage"), rect);
-  BuildStripAtRight(*EqStripForBlock(25), page);
+  BuildStripAtRight(registry, *EqStripForBlock(25), page, view);
 }
 
-void BuildDynamicEqPage(QWidget* sheet, const QRect& rect) {
+void BuildDynamicEqPage(ControlRegistry& registry, QWidget* sheet, const QRect& rect) {
   QWidget* page = PageArea(sheet, QStringLiteral("DEQPage"), rect);
   const EqStripLayout& strip = *EqStripForBlock(1);
   const int width = (page->width() - 2 * kGap) / 3;
   for (int band = 0; band < strip.bandCount; ++band) {
     const QString n = QString::number(band + 1);
-    QGroupBox* group = createGroup(page, QStringLiteral("DEQBandGroup") + n, QString(), QString());
+    QGroupBox* group = createGroup(registry, page, QStringLiteral("DEQBandGroup") + n, QString(), QString());
     group->setProperty("titled", false);
     group->setGeometry(band * (width + kGap), 0, width, page->height());
 
-    QLabel* workType = createCaption(group, QStringLiteral("DEQWorkTypeLabel") + n,
+    QLabel* workType = createCaption(registry, group, QStringLiteral("DEQWorkTypeLabel") + n,
                                      QStringLiteral("动态均衡工作类型"), QStringLiteral("DEQ Work Type"));
     workType->setGeometry(kMargin, kMargin, 104, 24);
     const std::string buttons[3] = {"DEQTYpeOffBtn", "DEQTYpeBelowBtn", "DEQTYpeAboveBtn"};
@@ -433,19 +442,19 @@ void BuildDynamicEqPage(QWidget* sheet, const QRect& rect) {
     const int buttonWidth = (width - buttonLeft - kMargin - 4) / 3;
     for (int k = 0; k < 3; ++k) {
       auto* button =
-          qobject_cast<QToolButton*>(createControl(BandControlName(buttons[k], band).c_str(), group));
+          qobject_cast<QToolButton*>(createControl(registry, BandControlName(buttons[k], band), group));
       button->setText(QString::fromStdString(texts[static_cast<size_t>(k)]));
       setTag(button, k);  // the trigger type the button selects
       button->setGeometry(buttonLeft + k * (buttonWidth + 2), kMargin, buttonWidth, 24);
     }
     // The trigger type box holds the value; the three buttons above show and change it.
-    QWidget* typeBox = createControl(BandControlName("DEQTypeBox", band).c_str(), group);
+    QWidget* typeBox = createControl(registry, BandControlName("DEQTypeBox", band), group);
     typeBox->setGeometry(buttonLeft, kMargin, 3 * buttonWidth + 4, 24);
     typeBox->hide();
 
     const int panelTop = 38;
-    buildBandRowCaptions(strip, group, QPoint(2, panelTop), kRowCaptionWidth, n);
-    QWidget* panel = buildBandPanel(strip, band, group, page->height() - panelTop - kMargin);
+    buildBandRowCaptions(registry, strip, group, QPoint(2, panelTop), kRowCaptionWidth, n);
+    QWidget* panel = buildBandPanel(registry, strip, band, group, page->height() - panelTop - kMargin);
     panel->move(2 + kRowCaptionWidth, panelTop);
 
     const int left = panel->geometry().right() + 8;
@@ -460,13 +469,13 @@ void BuildDynamicEqPage(QWidget* sheet, const QRect& rect) {
                                "DEQRmsRatioLabel"};
     for (int k = 0; k < 4; ++k) {
       const int top = kUntitledTop + k * kRowPitch;
-      QLabel* caption =
-          createCaption(dynamics, QString::fromLatin1(captions[k]) + n, Utf8(chinese[k]), Utf8(english[k]));
+      QLabel* caption = createCaption(registry, dynamics, QString::fromLatin1(captions[k]) + n,
+                                      Utf8(chinese[k]), Utf8(english[k]));
       caption->setGeometry(0, top, 74, kRowHeight);
       const std::string bar = BandControlName(bars[k], band);
-      Place(createControl(PaneNameFor(bar).c_str(), dynamics),
+      Place(createControl(registry, PaneNameFor(bar), dynamics),
             QRect(dynamics->width() - kPaneWidth, top, kPaneWidth, kRowHeight));
-      Place(createControl(bar.c_str(), dynamics),
+      Place(createControl(registry, bar, dynamics),
             QRect(78, top, dynamics->width() - kPaneWidth - 82, kRowHeight));
     }
   }
@@ -481,41 +490,37 @@ QRect PageRect(const QWidget* sheet, int left = 0) {
 
 }  // namespace
 
-void buildPageContents(QWidget* mainWindow) {
-  if (!mainWindow) return;
-  const auto sheet = [mainWindow](const char* name) {
-    return mainWindow->findChild<QWidget*>(QString::fromLatin1(name));
-  };
-
+PagesView buildPageContents(ControlRegistry& registry, const PageSheetsView& sheets, QWidget* window,
+                            int hiddenPageLeft) {
+  PagesView view;
   // The hidden edit that stands for "no edit box" and fills reserved slots.
-  if (!mainWindow->findChild<QLineEdit*>(QString::fromLatin1(kPlaceholderEdit))) {
-    QWidget* placeholder = createControl(kPlaceholderEdit, mainWindow);
-    placeholder->setGeometry(-200, -200, 40, 20);
-    placeholder->hide();
-  }
+  QWidget* placeholder = createControl(registry, kPlaceholderEdit, window);
+  placeholder->setGeometry(-200, -200, 40, 20);
+  placeholder->hide();
 
-  if (QWidget* music = sheet("AdvTabSheet1_mus")) BuildMusicPage(mainWindow, music, PageRect(music));
-  if (QWidget* microphone = sheet("AdvTabSheet2_mic")) {
-    BuildMicrophonePage(mainWindow, microphone, PageRect(microphone));
-  }
-  if (QWidget* echo = sheet("AdvTabSheet4")) BuildEchoPage(mainWindow, echo, PageRect(echo));
-  if (QWidget* reverb = sheet("AdvTabSheet5")) BuildReverbPage(mainWindow, reverb, PageRect(reverb));
-  if (QWidget* outputs = sheet("AdvTabSheet4_Main")) BuildOutputPage(mainWindow, outputs, PageRect(outputs));
-  if (QWidget* hidden = sheet("AdvTabSheet5_Center")) {
-    // The hidden-EQ page keeps its left edge free for the window's variant tabs.
-    const QWidget* tabs = mainWindow->findChild<QWidget*>(QStringLiteral("HintMusBtn"));
-    const int left = tabs && tabs->parentWidget() && tabs->parentWidget() != hidden
-                         ? tabs->parentWidget()->geometry().right() + 1
-                         : 0;
-    BuildHiddenPage(hidden, PageRect(hidden, left));
-  }
-  if (QWidget* dynamicEq = sheet("AdvTabSheet9_DEQ")) BuildDynamicEqPage(dynamicEq, PageRect(dynamicEq));
-  placeOutputMuteButtons(mainWindow, true);
+  const auto sheet = [&](QTabWidget* pages, int index) { return pages->widget(index); };
+  QWidget* music = sheet(sheets.pages, kSheetMusic);
+  BuildMusicPage(registry, music, PageRect(music), view);
+  QWidget* microphone = sheet(sheets.pages, kSheetMicrophone);
+  BuildMicrophonePage(registry, microphone, PageRect(microphone), view);
+  QWidget* echo = sheet(sheets.effectPages, 0);
+  BuildEchoPage(registry, echo, PageRect(echo), view);
+  QWidget* reverb = sheet(sheets.effectPages, 1);
+  BuildReverbPage(registry, reverb, PageRect(reverb), view);
+  QWidget* outputs = sheet(sheets.pages, kSheetOutput);
+  BuildOutputPage(registry, outputs, PageRect(outputs), view);
+  // The hidden-EQ page keeps its left edge free for the variant tabs.
+  QWidget* hidden = sheet(sheets.pages, kSheetHiddenEq);
+  BuildHiddenPage(registry, hidden, PageRect(hidden, hiddenPageLeft), view);
+  QWidget* dynamicEq = sheet(sheets.pages, kSheetDynamicEq);
+  BuildDynamicEqPage(registry, dynamicEq, PageRect(dynamicEq));
+  placeOutputMuteButtons(view.output, true);
+  return view;
 }
 
-void placeOutputMuteButtons(QWidget* mainWindow, bool rightChannelShown) {
-  auto* left = mainWindow->findChild<QWidget*>(QStringLiteral("MainLmuteBtn"));
-  auto* right = mainWindow->findChild<QWidget*>(QStringLiteral("MainRmuteBtn"));
+void placeOutputMuteButtons(const OutputPageView& output, bool rightChannelShown) {
+  QWidget* left = output.leftMute;
+  QWidget* right = output.rightMute;
   if (!left || !right || !left->parentWidget()) return;
   const int width = left->parentWidget()->width();
   constexpr int kSpacing = 10;

@@ -1,9 +1,9 @@
-#include "ui/navigation/EqDefaults.h"
+#include "model/EqDefaults.h"
 
 #include <cstddef>
 #include <vector>
 
-namespace sonexa::ui {
+namespace sonexa {
 
 namespace {
 
@@ -78,4 +78,4 @@ void ResetAllEqImages(ParameterImage& image, const SelectionState& selection) {
   }
 }
 
-}  // namespace sonexa::ui
+}  // namespace sonexa

@@ -4,7 +4,7 @@
 
 #include "model/ParameterImage.h"
 
-namespace sonexa::ui {
+namespace sonexa {
 
 // The flat EQ every band starts from: peaking, 0.0 dB, peaking Q 1.00, shelf Q 0.71, and a frequency
 // spread over the band's page.
@@ -25,4 +25,4 @@ int DefaultBandField(int block, int band, int field);
 // right-channel EQ (block 0, indexes 85..159) in the device image as well.
 void ResetAllEqImages(ParameterImage& image, const SelectionState& selection);
 
-}  // namespace sonexa::ui
+}  // namespace sonexa

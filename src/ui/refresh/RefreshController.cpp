@@ -1,0 +1,139 @@
+// Filling the page controls from the image; see RefreshController.h.
+#include "ui/refresh/RefreshController.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include "link/WritePipeline.h"
+#include "model/PageSelection.h"
+#include "model/ParameterMap.h"
+#include "ui/ControlBinding.h"
+#include "ui/ControlLooks.h"
+#include "ui/editing/EditController.h"
+
+namespace sonexa::ui {
+
+namespace {
+
+constexpr ParamAddress kMusicLinkAddress = MakeAddress(0, kMusicLinkIndex);
+
+}  // namespace
+
+RefreshController::RefreshController(ParameterModel& model, ControlBinding& binding,
+                                     link::WritePipeline& pipeline, EditController& editor,
+                                     const PagesView& pages, QObject* parent)
+    : QObject(parent), model_(model), binding_(binding), pipeline_(pipeline), editor_(editor), pages_(pages) {
+  model_.Subscribe([this](const ModelChange& change) { onModelChanged(change); });
+}
+
+void RefreshController::onModelChanged(const ModelChange& change) {
+  switch (change.kind) {
+    case ChangeKind::PageChanged:
+      RefreshPage(change.block == kRefreshAll ? kRefreshAll : model_.page().PageBlock);
+      break;
+    case ChangeKind::Everything: {
+      // Every page from the new image, then the page of the current tab selected again.
+      RefreshPage(kRefreshAll);
+      PageState& page = model_.page();
+      SelectPage(page, page.CurrentTab);
+      model_.Notify({ChangeKind::PageChanged, change.cause, -1, 0, page.PageBlock});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void RefreshController::LoadPageView(int mode) {
+  sonexa::LoadPageView(model_.image(), model_.selection(), mode);
+  retargetRightChannel();
+}
+
+void RefreshController::retargetRightChannel() {
+  const std::optional<int> row = RightChannelRow(model_.selection().CurrentOutputBlock);
+  if (!row) return;
+  const OutputPageView& output = pages_.output;
+  binding_.retarget(output.rightDelayBar, MakeAddress(*row, kOutputDelayIndex));
+  binding_.retarget(output.rightDelayPane, MakeAddress(*row, kOutputDelayIndex));
+  binding_.retarget(output.rightMute, MakeAddress(*row, kOutputMuteIndex));
+}
+
+void RefreshController::RefreshPage(int which) {
+  {
+    const RefreshScope refreshing(model_);
+    const link::SuppressSendScope quiet(pipeline_);
+
+    // The view is pulled for the output mode the image holds: the change handlers the refresh runs store
+    // the values back through the new mode's blocks, and a view pulled for the old mode would copy one
+    // mode's settings over another's.
+    SelectionState& selection = model_.selection();
+    selection.OutputMode = OutputModeFromImage(model_.image().device(0, kOutputModeIndex));
+    const RefreshData data = PrepareRefresh(model_.page(), model_.image(), which);
+    retargetRightChannel();
+
+    if (binding_.isBuilt()) {
+      for (int block : data.blocks) {
+        for (int index = 0; index < BlockSizeTable[static_cast<std::size_t>(block)]; ++index)
+          refreshSlot(block, index);
+      }
+      // The right channel of the main and surround outputs.
+      if (data.rightChannelRow) {
+        const OutputPageView& output = pages_.output;
+        output.rightDelayBar->setValue(data.rightDelay);
+        editor_.onPaneBarMoved(output.rightDelayBar);
+        showToggleSlot(output.rightMute, binding_.addressOf(output.rightMute), data.rightMute);
+      }
+      // Controls that show a state kept in the image: tools, switches, the preset list.
+      model_.Notify({ChangeKind::ShowingStates, ChangeCause::Refresh, -1, 0, which});
+    }
+  }
+  model_.Notify({ChangeKind::PageShown, ChangeCause::Refresh, -1, 0, model_.page().PageBlock});
+}
+
+void RefreshController::showToggleSlot(QWidget* button, ParamAddress address, int value) {
+  const int state = value != 0 ? 1 : 0;
+  if (button == pages_.output.leftMute || button == pages_.output.rightMute) {
+    showToggle(button, state);
+  } else {
+    showPhase(button, state);
+  }
+  // As the click handler would: the state is stored (sending is suppressed).
+  pipeline_.SetParameter(address, state);
+}
+
+void RefreshController::refreshSlot(int block, int index) {
+  const ParamAddress address = MakeAddress(block, index);
+  QWidget* control = binding_.primary(address);
+  if (!control || control == binding_.placeholder()) return;
+  const int value = model_.image().view(block, index);
+
+  if (auto* bar = qobject_cast<QAbstractSlider*>(control)) {
+    // The bar's change handler shows the pane and stores the value (sending is suppressed). The output
+    // page's panes depend on the channel shown, so their handler runs even when the position stays.
+    bar->setValue(value);
+    if (block == 6) editor_.onPaneBarMoved(bar);
+  } else if (qobject_cast<QAbstractButton*>(control)) {
+    // The EQ pass button is bound at the music link slot but shown by the channel tools.
+    if (address == kMusicLinkAddress) return;
+    showToggleSlot(control, address, value);
+  } else if (auto* box = qobject_cast<QComboBox*>(control)) {
+    if (value >= 0 && value < box->count()) {
+      box->setCurrentIndex(value);
+    } else {
+      // A value the list does not hold shows as no selection; nothing is stored back from it.
+      const QSignalBlocker blocker(box);
+      box->setCurrentIndex(-1);
+    }
+    if (binding_.extra(address, 0)) editor_.onBandTypeChanged(box);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    editor_.ShowValue(edit, kStepNone, true, value);
+  }
+}
+
+}  // namespace sonexa::ui

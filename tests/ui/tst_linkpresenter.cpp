@@ -1,0 +1,152 @@
+// What the link reports, as the user sees it: the status label with its colour and its other-language
+// Hint, the connect button, the status dialog and the message boxes, in both languages.
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include "link/FrameCodec.h"
+#include "support/UiRig.h"
+#include "ui/ControlData.h"
+
+using namespace sonexa;
+using namespace sonexa::link;
+using testsupport::UiRig;
+
+class TestLinkPresenter : public QObject {
+  Q_OBJECT
+
+  static QColor labelColour(QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+ private slots:
+  void searchShowsInEveryWindow() {
+    UiRig rig(false);
+    auto* label = rig.find<QLabel>("LinkLabel");
+    auto* button = rig.find<QPushButton>("LinkBtn");
+    StatusDialog& dialog = rig.program().statusDialog;
+    QCOMPARE(dialog.objectName(), QStringLiteral("TForm2"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("设备状态"));
+    QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(dialog.warnLabel()->text(), QStringLiteral("请稍等,可能需要几秒钟才能完成操作！"));
+
+    rig.port().ports = {"/dev/sonexa-no-such-port"};
+    button->click();
+    QCOMPARE(label->text(), QStringLiteral("设备搜索..."));
+    QCOMPARE(ui::hint(label), QStringLiteral("Search..."));
+    QCOMPARE(labelColour(label), QColor(0, 0, 0));
+    QCOMPARE(button->text(), QStringLiteral("断开"));
+    QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(243, 152, 0));
+    QVERIFY(rig.program().link.timer1()->isActive());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.linkLabel()->text(), QStringLiteral("设备搜索..."));
+    QCOMPARE(dialog.progress()->value(), 0);
+
+    rig.link().Timer1Tick();
+    QCOMPARE(dialog.comLabel()->text(), QStringLiteral("/dev/sonexa-no-such-port"));
+    // Closing the dialog only hides it.
+    dialog.close();
+    QVERIFY(!dialog.isVisible());
+    rig.link().Timer1Tick();
+    QVERIFY(dialog.isVisible());
+    rig.link().LinkBtnClick(false);
+  }
+
+  // Every state and message in both languages; a switch shows the same state in the other language.
+  void textsFollowTheLanguage_data() {
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<int>("transition");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lost zh") << true << int(LinkLost) << "设备未连接"
+                             << "Off Line"
+                             << "已断开连接!";
+    QTest::newRow("lost en") << false << int(LinkLost) << "Off Line"
+                             << "设备未连接"
+                             << "Off Line!";
+    QTest::newRow("failed zh") << true << int(LinkFailed) << "设备未连接"
+                               << "Off Line"
+                               << "连接失败!";
+    QTest::newRow("failed en") << false << int(LinkFailed) << "Off Line"
+                               << "设备未连接"
+                               << "Off Line!";
+    QTest::newRow("saved zh") << true << int(PresetSaved) << "设备已连接"
+                              << "Online"
+                              << "保存成功!";
+    QTest::newRow("saved en") << false << int(PresetSaved) << "Online"
+                              << "设备已连接"
+                              << "Save Success!";
+  }
+  void textsFollowTheLanguage() {
+    QFETCH(bool, chinese);
+    QFETCH(int, transition);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QFETCH(QString, message);
+    UiRig rig(false);
+    if (!chinese) rig.program().languageSwitch.SwitchLanguage(0);
+    rig.goOnline();
+    QList<QPair<QString, QString>> boxes;
+    rig.program().dialogs.informSink = [&](const QString& text, const QString& cap) {
+      boxes.append({text, cap});
+    };
+    rig.link().Transition(transition);
+    auto* label = rig.find<QLabel>("LinkLabel");
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(ui::hint(label), hint);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].first, message);
+    QCOMPARE(boxes[0].second, chinese ? QStringLiteral("提示") : QStringLiteral("Confirm"));
+    QCOMPARE(labelColour(label), transition == PresetSaved ? QColor(0, 51, 153) : QColor(255, 0, 0));
+
+    rig.program().languageSwitch.SwitchLanguage(chinese ? 0 : 1);
+    QCOMPARE(label->text(), hint);
+    QCOMPARE(ui::hint(label), caption);
+    QCOMPARE(rig.program().statusDialog.windowTitle(),
+             chinese ? QStringLiteral("Device Staus") : QStringLiteral("设备状态"));
+    QCOMPARE(rig.program().statusDialog.warnLabel()->text(),
+             chinese ? QStringLiteral("Please Wait for a moment!")
+                     : QStringLiteral("请稍等,可能需要几秒钟才能完成操作！"));
+    QCOMPARE(rig.find<QPushButton>("LinkBtn")->text(),
+             transition == PresetSaved ? (chinese ? QStringLiteral("Unlink") : QStringLiteral("断开"))
+                                       : (chinese ? QStringLiteral("Link") : QStringLiteral("联机")));
+  }
+
+  // A message box does not block the link: it stays on screen while the timers go on.
+  void messageBoxDoesNotBlock() {
+    UiRig rig;
+    rig.program().dialogs.informSink = nullptr;
+    rig.find<QPushButton>("LinkBtn")->click();
+    rig.link().Timer1Tick();  // no ports: the search fails at once
+    QVERIFY(!rig.program().link.timer1()->isActive());
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = rig.window().findChild<QMessageBox*>(QStringLiteral("MessageBox"))) != nullptr);
+    QCOMPARE(box->text(), QStringLiteral("连接失败!"));
+    QCOMPARE(box->windowTitle(), QStringLiteral("提示"));
+    QCOMPARE(box->buttons().size(), 1);
+    QVERIFY(box->isVisible());
+    QPointer<QMessageBox> guard(box);
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(guard.isNull());
+  }
+
+  void logAndIdentityReachTheWindow() {
+    UiRig rig(false);
+    auto* memo = rig.find<QPlainTextEdit>("Memo2");
+    rig.program().link.assembler().OnBytesReceived(
+        EncodeFrame(CmdRead, DeviceIdRegister, Bytes{0x0A, 0x1B, 0x2C, 0x3D}), 10);
+    QCOMPARE(rig.find<QLabel>("DeviceIDLabel")->text(), QStringLiteral("0A1B2C3D"));
+    Bytes spoilt = EncodeFrame(CmdRead, MakeAddress(5, 3), Bytes{1, 0});
+    spoilt.back() ^= 0xFF;
+    const int before = memo->document()->blockCount();
+    rig.program().link.assembler().OnBytesReceived(spoilt, 20);
+    QVERIFY(memo->toPlainText().contains(QStringLiteral("校验数据匹配不一致:")));
+    QVERIFY(memo->document()->blockCount() >= before + 2);
+  }
+};
+
+QTEST_MAIN(TestLinkPresenter)
+#include "tst_linkpresenter.moc"
