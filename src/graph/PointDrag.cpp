@@ -3,6 +3,7 @@
 #include "graph/PointDrag.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "model/ValueEncoding.h"
@@ -63,12 +64,14 @@ DragStep StepPointDrag(const DragInput& in) {
   if (left < plot.FreqToX(kLowestDragHz) - kPointHalf)
     left = RoundHalfEven(plot.FreqToX(kLowestDragHz)) - kPointHalf;
 
-  float frequency = static_cast<float>(RoundHalfEven(plot.XToFreq(left + kPointHalf)));
-  float gain = static_cast<float>(plot.YToDb(top + kPointHalf));
-  if (frequency > kHighestDragHz) {
+  // Far right of the plot the frequency outgrows an int: round it as a double (halves to even).
+  const double rounded = std::nearbyint(plot.XToFreq(left + kPointHalf));
+  float frequency = static_cast<float>(rounded);
+  if (rounded > kHighestDragHz) {
     frequency = kHighestDragHz;
     left = RoundHalfEven(plot.FreqToX(kHighestDragHz) - kPointHalf);
   }
+  float gain = static_cast<float>(plot.YToDb(top + kPointHalf));
   gain = std::clamp(gain, static_cast<float>(kDbBottom), static_cast<float>(kDbTop));
   if (in.sheet == kDynamicEqSheet && gain < kDynamicEqGainFloor) {
     gain = kDynamicEqGainFloor;

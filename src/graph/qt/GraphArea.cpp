@@ -78,7 +78,7 @@ void PlotImage::paintPlot(QPainter& painter) const {
   if (picture_.isNull()) {
     painter.fillRect(rect(), GraphArea::kPlotColour);
   } else {
-    painter.drawImage(0, 0, picture_);
+    scaledPicture_.Draw(painter, picture_);
   }
   PaintCurve(painter, curve_, curveColour_);
 }

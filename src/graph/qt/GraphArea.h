@@ -11,6 +11,7 @@
 #include "graph/GraphCoordinates.h"
 #include "graph/PageGraph.h"
 #include "graph/SpectrumBars.h"
+#include "graph/qt/GraphPainting.h"
 
 class QLabel;
 class QPainter;
@@ -43,6 +44,7 @@ class PlotImage : public QWidget {
   QImage picture_;
   QPainterPath curve_;
   QColor curveColour_;
+  mutable DeviceScaledPicture scaledPicture_;
 };
 
 // A draggable point of the graph (EP1..EP20, HPF, LPF): a 14 x 14 orange disc with its band number or

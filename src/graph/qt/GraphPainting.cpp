@@ -1,11 +1,13 @@
-// Curve, bar and point painting. The curve is built once per redraw as a path and stroked at paint time;
+// Curve, bar and point painting. The curve is built once per redraw as a path and drawn at paint time;
 // bars keep DrawGraphLine's look (plain pen, integer coordinates, flat ends).
 #include "graph/qt/GraphPainting.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPen>
+#include <QVarLengthArray>
 #include <QWidget>
+#include <cmath>
 
 #include "graph/CurveSpline.h"
 
@@ -25,15 +27,42 @@ QPainterPath CurvePath(const CurvePoints& points) {
 
 void PaintCurve(QPainter& painter, const QPainterPath& curve, const QColor& colour) {
   if (curve.isEmpty()) return;
+  // Flatten the spline at the device's resolution and draw the pieces as lines: the raster engine draws
+  // anti-aliased lines several times faster than it fills the outline of a stroked path, and with pieces
+  // this short the two look the same.
+  const QPaintDevice* device = painter.device();
+  const qreal deviceScale = (device ? device->devicePixelRatio() : 1.0) *
+                            std::sqrt(std::abs(painter.worldTransform().determinant()));
+  const qreal scale = deviceScale > 0 ? deviceScale : 1.0;
+  const QList<QPolygonF> polygons = curve.toSubpathPolygons(QTransform::fromScale(scale, scale));
+  QVarLengthArray<QLineF, 1024> lines;
+  for (const QPolygonF& polygon : polygons) {
+    for (qsizetype i = 0; i + 1 < polygon.size(); ++i)
+      lines.append(QLineF(polygon[i] / scale, polygon[i + 1] / scale));
+  }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   QPen pen(colour, kCurvePenWidth);
   pen.setCapStyle(Qt::FlatCap);
-  pen.setJoinStyle(Qt::MiterJoin);
   painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(curve);
+  painter.drawLines(lines.constData(), static_cast<int>(lines.size()));
   painter.restore();
+}
+
+void DeviceScaledPicture::Draw(QPainter& painter, const QImage& picture) {
+  const QPaintDevice* device = painter.device();
+  const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+  if (ratio == 1.0 || picture.isNull()) {
+    painter.drawImage(0, 0, picture);
+    return;
+  }
+  if (scaled_.isNull() || key_ != picture.cacheKey() || ratio_ != ratio) {
+    scaled_ = picture.scaled(picture.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    scaled_.setDevicePixelRatio(ratio);
+    key_ = picture.cacheKey();
+    ratio_ = ratio;
+  }
+  painter.drawImage(0, 0, scaled_);
 }
 
 void PaintSpectrumBars(QPainter& painter, const SpectrumBars& bars) {

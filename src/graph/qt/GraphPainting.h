@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QString>
@@ -27,8 +28,22 @@ inline const QColor kPointDiscColour(243, 151, 0);
 // The cardinal spline (tension 0.4) through the first 462 curve points, as cubic segments.
 QPainterPath CurvePath(const CurvePoints& points);
 
-// Strokes the curve path anti-aliased with a pen of `colour`, 1.8 pixels wide.
+// Draws the curve path anti-aliased with a pen of `colour`, 1.8 pixels wide, flattened finely enough for
+// the painter's device pixel ratio.
 void PaintCurve(QPainter& painter, const QPainterPath& curve, const QColor& colour);
+
+// Draws a picture of logical pixels (the plot's grid and bars) at the painter's device pixel ratio. Above a
+// ratio of 1 it keeps a copy scaled to device pixels (nearest pixel, as drawing the picture scaled would),
+// made again only when the picture or the ratio changes, so that every redraw during a drag is a plain copy.
+class DeviceScaledPicture {
+ public:
+  void Draw(QPainter& painter, const QImage& picture);
+
+ private:
+  QImage scaled_;
+  qint64 key_ = 0;
+  qreal ratio_ = 0;
+};
 
 // Draws the bars as plain (not anti-aliased) 2-pixel lines from the bottom row up to each column's top.
 void PaintSpectrumBars(QPainter& painter, const SpectrumBars& bars);
