@@ -19,11 +19,7 @@ constexpr int kPlotWidth = 1560;
 constexpr int kPlotHeight = 700;
 
 GraphCoordinates MaximisedPlot() {
-  GraphCoordinates plot;
-  plot.width = kPlotWidth;
-  plot.height = kPlotHeight;
-  plot.rescale();
-  return plot;
+  return GraphCoordinates::OfSize(kPlotWidth, kPlotHeight);
 }
 
 // The music page: 15 bands of every EQ type spread over the range, a 24 dB Linkwitz-Riley high-pass and a

@@ -43,10 +43,10 @@ int ViewCell(const ParameterImage::Row& view, int index) {
   return index >= 0 && index < kRowCells ? view[static_cast<std::size_t>(index)] : 0;
 }
 
-void LoadFilters(BandSlotTable& slots, int block, int bands, const FilterIndexes& filters,
+void LoadFilters(BandSlotTable& table, int block, int bands, const FilterIndexes& filters,
                  const ParameterImage::Row& view) {
   const int highPassFrequency = filters.highPassType + 1;
-  BandSlot& highPass = slots[static_cast<std::size_t>(bands)];
+  BandSlot& highPass = table[static_cast<std::size_t>(bands)];
   highPass.type = 100 + ViewCell(view, filters.highPassType);
   highPass.gain = 0;
   if (ViewCell(view, highPassFrequency) == kHighPassOffIndex) {
@@ -58,10 +58,10 @@ void LoadFilters(BandSlotTable& slots, int block, int bands, const FilterIndexes
   highPass.frequencyAddress = MakeAddress(block, highPassFrequency);
   highPass.gainAddress = kNoAddress;
   highPass.qAddress = kNoAddress;
-  slots[kHighPassPoint].frequencyAddress = highPass.frequencyAddress;
+  table[kHighPassPoint].frequencyAddress = highPass.frequencyAddress;
 
   const int lowPassFrequency = filters.lowPassType + 1;
-  BandSlot& lowPass = slots[static_cast<std::size_t>(bands + 1)];
+  BandSlot& lowPass = table[static_cast<std::size_t>(bands + 1)];
   lowPass.type = 200 + ViewCell(view, filters.lowPassType);
   lowPass.gain = 0;
   lowPass.frequency = frequencyHz(ViewCell(view, lowPassFrequency));
@@ -69,7 +69,7 @@ void LoadFilters(BandSlotTable& slots, int block, int bands, const FilterIndexes
   lowPass.frequencyAddress = MakeAddress(block, lowPassFrequency);
   lowPass.gainAddress = kNoAddress;
   lowPass.qAddress = kNoAddress;
-  slots[kLowPassPoint].frequencyAddress = lowPass.frequencyAddress;
+  table[kLowPassPoint].frequencyAddress = lowPass.frequencyAddress;
 }
 
 void LoadBand(BandSlot& slot, int block, int base, int band, const ParameterImage::Row& view) {
@@ -106,17 +106,17 @@ std::optional<FilterIndexes> FilterIndexesOf(int block) {
   }
 }
 
-int BuildBandSlots(BandSlotTable& slots, int band, int block, const ParameterImage::Row& view) {
+int BuildBandSlots(BandSlotTable& table, int band, int block, const ParameterImage::Row& view) {
   if (block < 0 || block >= kBlockCount) return 0;
   const int bands = EqBandCountTable[static_cast<std::size_t>(block)];
   if (bands == 0) return 0;
   const int base = EqBaseTable[static_cast<std::size_t>(block)];
 
   const std::optional<FilterIndexes> filters = FilterIndexesOf(block);
-  if (filters) LoadFilters(slots, block, bands, *filters, view);
+  if (filters) LoadFilters(table, block, bands, *filters, view);
 
   for (int i = 0; i < bands; ++i) {
-    if (band == kAllBands || band == i) LoadBand(slots[static_cast<std::size_t>(i)], block, base, i, view);
+    if (band == kAllBands || band == i) LoadBand(table[static_cast<std::size_t>(i)], block, base, i, view);
   }
   return bands - 1 + (filters ? kWithFilters : 0);
 }

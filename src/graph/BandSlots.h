@@ -50,6 +50,6 @@ std::optional<FilterIndexes> FilterIndexesOf(int block);
 // Refreshes the slots of the page block from its view-image row: the filter slots on every call, the EQ
 // band `band` (or every band for kAllBands). Returns the last EQ slot (bands - 1), plus 200 when the page
 // has filters in the two slots after it; 0 for a block without bands (the control block).
-int BuildBandSlots(BandSlotTable& slots, int band, int block, const ParameterImage::Row& view);
+int BuildBandSlots(BandSlotTable& table, int band, int block, const ParameterImage::Row& view);
 
 }  // namespace sonexa::graph

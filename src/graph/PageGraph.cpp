@@ -69,12 +69,12 @@ PointPlace PlaceBandLabel(PointPlace anchor, int anchorWidth, int anchorHeight, 
   return {left, top};
 }
 
-CurvePoints TotalCurvePoints(const BandSlotTable& slots, int last, const GraphCoordinates& plot) {
+CurvePoints TotalCurvePoints(const BandSlotTable& table, int last, const GraphCoordinates& plot) {
   const float xstep = static_cast<float>(plot.width / double(kBaseWidth));
   CurvePoints points{};
   for (int e = 0; e < kCurveSize; ++e) {
     float sum = 0;
-    for (int i = 0; i <= last && i < kSlotCount; ++i) sum += slots[static_cast<std::size_t>(i)].curve[e];
+    for (int i = 0; i <= last && i < kSlotCount; ++i) sum += table[static_cast<std::size_t>(i)].curve[e];
     points[e] = {RoundHalfEven(e * double(xstep)), RoundHalfEven(plot.DbToY(sum))};
   }
   return points;

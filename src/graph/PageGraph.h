@@ -68,7 +68,7 @@ std::string FormatFixed(float value, int decimals);
 
 // The total of slots 0..last as curve points: x = round(e x xstep) with xstep = W / 462 in single
 // precision, y = round(DbToY(sum)).
-CurvePoints TotalCurvePoints(const BandSlotTable& slots, int last, const GraphCoordinates& plot);
+CurvePoints TotalCurvePoints(const BandSlotTable& table, int last, const GraphCoordinates& plot);
 
 class PageGraph {
  public:

@@ -22,17 +22,17 @@ struct SheetRule {
 
 std::optional<SheetRule> RuleOf(int sheet) {
   switch (sheet) {
-    case kMusicSheet:
+    case kSheetMusic:
       return SheetRule{14, false, true};
-    case kMicrophoneSheet:
+    case kSheetMicrophone:
       return SheetRule{19, false, false};
-    case kEffectsSheet:
+    case kSheetEffect:
       return SheetRule{6, false, false};
-    case kOutputsSheet:
+    case kSheetOutput:
       return SheetRule{9, false, false};
-    case kHiddenEqSheet:
+    case kSheetHiddenEq:
       return SheetRule{4, true, false};
-    case kDynamicEqSheet:
+    case kSheetDynamicEq:
       return SheetRule{2, true, false};
     default:
       return std::nullopt;
@@ -73,7 +73,7 @@ DragStep StepPointDrag(const DragInput& in) {
   }
   float gain = static_cast<float>(plot.YToDb(top + kPointHalf));
   gain = std::clamp(gain, static_cast<float>(kDbBottom), static_cast<float>(kDbTop));
-  if (in.sheet == kDynamicEqSheet && gain < kDynamicEqGainFloor) {
+  if (in.sheet == kSheetDynamicEq && gain < kDynamicEqGainFloor) {
     gain = kDynamicEqGainFloor;
     top = RoundHalfEven(plot.DbToY(kDynamicEqGainFloor) - kPointHalf);
   }
@@ -99,7 +99,7 @@ int QAdjustStep(int dragStartX, int x, bool rightHeld, bool qAdjustMode, int dra
 }
 
 bool OutputLockHolds(int sheet, int outputEqMode) {
-  return sheet == kOutputsSheet && outputEqMode == 0;
+  return sheet == kSheetOutput && outputEqMode == 0;
 }
 
 ParamAddress PointBandAddress(int block, int index, int field) {

@@ -5,19 +5,10 @@
 
 #include "graph/GraphCoordinates.h"
 #include "graph/PageGraph.h"
+#include "model/PageSelection.h"
 #include "model/ParameterImage.h"
 
 namespace sonexa::graph {
-
-// Sheets of the page control, as the drag rules know them.
-enum PageSheet : int {
-  kMusicSheet = 0,
-  kMicrophoneSheet = 1,
-  kEffectsSheet = 2,
-  kOutputsSheet = 3,
-  kHiddenEqSheet = 4,
-  kDynamicEqSheet = 8,
-};
 
 // Drag limits.
 inline constexpr double kLowestDragHz = 19.5;      // a point's centre stops at this column on the left
@@ -27,9 +18,9 @@ inline constexpr float kDynamicEqGainFloor = -12.0f;
 // One EP1MouseMove while a point is dragged. The point follows the mouse by (dx, dy) = mouse position
 // minus where the point was grabbed, both in the point's own coordinates.
 struct DragInput {
-  int sheet = kMusicSheet;
-  int index = 0;     // the dragged point, 0..21
-  PointPlace place;  // the point's left and top now, in plot coordinates
+  int sheet = kSheetMusic;  // PageSheet shown
+  int index = 0;            // the dragged point, 0..21
+  PointPlace place;         // the point's left and top now, in plot coordinates
   int dx = 0;
   int dy = 0;
   GraphCoordinates plot;

@@ -18,11 +18,7 @@ constexpr int kQ1 = 16;        // Q index of 1.00
 constexpr int kQ1_40 = 22;     // Q index of 1.40
 
 GraphCoordinates Plot(int width = 883, int height = 268) {
-  GraphCoordinates c;
-  c.width = width;
-  c.height = height;
-  c.rescale();
-  return c;
+  return GraphCoordinates::OfSize(width, height);
 }
 
 void SetBand(ParameterImage::Row& view, int block, int band, int type, int frequency, int gain,

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "GraphPanels.h"
 #include "graph/PageGraph.h"
 #include "graph/qt/GraphArea.h"
 #include "graph/qt/GraphPainting.h"
@@ -12,19 +13,7 @@ using namespace sonexa::graph;
 
 namespace {
 
-struct Panels {
-  QWidget advPanel1;
-  QWidget* advPanel2 = nullptr;
-  GraphArea* area = nullptr;
-
-  Panels() {
-    advPanel1.resize(938, 322);
-    advPanel2 = new QWidget(&advPanel1);
-    advPanel2->setGeometry(48, 35, 883, 268);
-    area = GraphArea::install(advPanel2);
-    advPanel1.show();
-  }
-};
+using Panels = GraphPanels;
 
 // Music page: flat bands at 1 kHz, both filters switched off, so the total is 0 dB (row 89) everywhere.
 ParameterImage::Row FlatMusicPage() {

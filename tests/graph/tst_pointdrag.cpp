@@ -11,11 +11,7 @@ using namespace sonexa::graph;
 namespace {
 
 GraphCoordinates Plot() {
-  GraphCoordinates c;
-  c.width = 883;
-  c.height = 268;
-  c.rescale();
-  return c;
+  return GraphCoordinates::OfSize(883, 268);
 }
 
 // EP3 placed on 1000 Hz and 0 dB: centre (522.45, 89) -> left 515, top 82.
@@ -120,14 +116,14 @@ class TestPointDrag : public QObject {
   }
 
   void filterOnTheZeroLineKeepsZeroGain() {
-    const DragStep step = StepPointDrag(Drag(kMusicSheet, kHighPassPoint, -40, 25));
+    const DragStep step = StepPointDrag(Drag(kSheetMusic, kHighPassPoint, -40, 25));
     QCOMPARE(step.gain, 0.0f);
     QCOMPARE(step.pendingGainRaw, 120);
   }
 
   void draggingRightStepsOneTableEntryAtATime() {
     // EP3 from 1000 Hz to the right, pixel by pixel, as the refresh tick pushes each change.
-    DragInput in = Drag(kMusicSheet, 2, 0, 0);
+    DragInput in = Drag(kSheetMusic, 2, 0, 0);
     in.shownFrequencyRaw = 204;
     in.shownGainRaw = 120;
     for (int moved = 1; moved <= 200; ++moved) {

@@ -10,11 +10,7 @@ using namespace sonexa::graph;
 namespace {
 
 GraphCoordinates Plot(int width, int height = 268) {
-  GraphCoordinates c;
-  c.width = width;
-  c.height = height;
-  c.rescale();
-  return c;
+  return GraphCoordinates::OfSize(width, height);
 }
 
 const std::vector<float> kSilence(kSpectrumBins, 0.0f);
