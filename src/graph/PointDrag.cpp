@@ -73,9 +73,9 @@ DragStep StepPointDrag(const DragInput& in) {
   }
   float gain = static_cast<float>(plot.YToDb(top + kPointHalf));
   gain = std::clamp(gain, static_cast<float>(kDbBottom), static_cast<float>(kDbTop));
-  if (in.sheet == kSheetDynamicEq && gain < kDynamicEqGainFloor) {
-    gain = kDynamicEqGainFloor;
-    top = RoundHalfEven(plot.DbToY(kDynamicEqGainFloor) - kPointHalf);
+  if (in.sheet == kSheetDynamicEq && gain < kDynamicEqLowestDb) {
+    gain = kDynamicEqLowestDb;
+    top = RoundHalfEven(plot.DbToY(kDynamicEqLowestDb) - kPointHalf);
   }
 
   step.place = {left, top};

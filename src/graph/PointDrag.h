@@ -13,9 +13,9 @@ namespace sonexa::graph {
 // Drag limits.
 inline constexpr double kLowestDragHz = 19.5;      // a point's centre stops at this column on the left
 inline constexpr float kHighestDragHz = 20600.0f;  // and at this frequency on the right
-inline constexpr float kDynamicEqGainFloor = -12.0f;
+inline constexpr float kDynamicEqLowestDb = -12.0f;
 
-// One EP1MouseMove while a point is dragged. The point follows the mouse by (dx, dy) = mouse position
+// One mouse move while a point is dragged. The point follows the mouse by (dx, dy) = mouse position
 // minus where the point was grabbed, both in the point's own coordinates.
 struct DragInput {
   int sheet = kSheetMusic;  // PageSheet shown
