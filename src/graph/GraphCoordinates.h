@@ -16,6 +16,14 @@ struct GraphCoordinates {
 
   // Recompute graphScale from the width (done at every grid build).
   void rescale() { graphScale = width / 462.0; }
+  // Coordinates of a plot of this size with its grid just built.
+  static GraphCoordinates OfSize(int w, int h) {
+    GraphCoordinates c;
+    c.width = w;
+    c.height = h;
+    c.rescale();
+    return c;
+  }
 
   double FreqToX(double f) const;  // f > 0; no clamp
   double XToFreq(double x) const;

@@ -8,11 +8,7 @@ using namespace sonexa::graph;
 namespace {
 
 GraphCoordinates Plot(int width, int height) {
-  GraphCoordinates c;
-  c.width = width;
-  c.height = height;
-  c.rescale();
-  return c;
+  return GraphCoordinates::OfSize(width, height);
 }
 
 }  // namespace

@@ -3,27 +3,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "GraphPanels.h"
 #include "graph/qt/GraphArea.h"
 
 using namespace sonexa::graph;
 
 namespace {
 
-// The graph panel as the main window lays it out: AdvPanel2 at (48, 35) inside AdvPanel1.
-struct Panels {
-  QWidget advPanel1;
-  QWidget* advPanel2 = nullptr;
-  GraphArea* area = nullptr;
-
-  explicit Panels(QSize plotSize = QSize(883, 268)) {
-    advPanel1.resize(938, 322);
-    advPanel2 = new QWidget(&advPanel1);
-    advPanel2->setObjectName("AdvPanel2");
-    advPanel2->setGeometry(48, 35, plotSize.width(), plotSize.height());
-    area = GraphArea::install(advPanel2);
-    advPanel1.show();
-  }
-};
+using Panels = GraphPanels;
 
 QString OutputPath(const QString& name) {
   const QByteArray dir = qgetenv("SONEXA_TEST_OUTPUT");

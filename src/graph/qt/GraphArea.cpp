@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "graph/FilterResponse.h"
+#include "graph/qt/GraphPainting.h"
 
 namespace sonexa::graph {
 
@@ -14,7 +15,7 @@ const QColor GraphArea::kMajorColour(210, 210, 210);
 const QColor GraphArea::kMinorColour(220, 220, 220);
 const QColor GraphArea::kPlotColour(238, 238, 238);
 const QColor GraphArea::kLabelColour(161, 161, 161);
-const QColor GraphArea::kPointColour(243, 151, 0);
+const QColor GraphArea::kPointColour = kPointDiscColour;
 
 namespace {
 
@@ -60,13 +61,30 @@ void PlotImage::setPicture(const QImage& image) {
   update();
 }
 
-void PlotImage::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+void PlotImage::setCurve(const QPainterPath& curve, const QColor& colour) {
+  curve_ = curve;
+  curveColour_ = colour;
+  update();
+}
+
+void PlotImage::clearCurve() {
+  if (curve_.isEmpty()) return;
+  curve_ = QPainterPath();
+  update();
+}
+
+void PlotImage::paintPlot(QPainter& painter) const {
   if (picture_.isNull()) {
     painter.fillRect(rect(), GraphArea::kPlotColour);
-    return;
+  } else {
+    scaledPicture_.Draw(painter, picture_);
   }
-  painter.drawImage(0, 0, picture_);
+  PaintCurve(painter, curve_, curveColour_);
+}
+
+void PlotImage::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paintPlot(painter);
 }
 
 GraphPoint::GraphPoint(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption) {
@@ -76,15 +94,7 @@ GraphPoint::GraphPoint(const QString& caption, QWidget* parent) : QWidget(parent
 
 void GraphPoint::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(GraphArea::kPointColour);
-  painter.drawEllipse(QRectF(0.5, 0.5, kSize - 1, kSize - 1));
-  QFont font = painter.font();
-  font.setPixelSize(caption_.size() > 1 ? 8 : 10);
-  painter.setFont(font);
-  painter.setPen(QColor(255, 255, 255));
-  painter.drawText(rect(), Qt::AlignCenter, caption_);
+  PaintPointDisc(painter, caption_);
 }
 
 GraphArea* GraphArea::install(QWidget* advPanel2) {
@@ -174,7 +184,42 @@ void GraphArea::RebuildGrid(int mode) {
     gridBackground_ = plot_->picture().copy();
     PlaceAxisLabels(mode == 0 && dbLabels_.isEmpty());
   }
+  plot_->clearCurve();
   plot_->setPicture(gridBackground_);
+}
+
+void GraphArea::ShowPageGraph(const PageGraphUpdate& update, const QColor& colour) {
+  if (!update.drawn) return;
+  RebuildGrid(2);
+  QWidget* points[kPointCount];
+  for (int i = 0; i < kPointCount; ++i) points[i] = points_.value(i);
+  ApplyPointsAndLabel(update, points, bandLabel_);
+  plot_->setCurve(CurvePath(update.curve), colour);
+}
+
+void GraphArea::DrawSpectrumBars(const SpectrumBars& bars) {
+  QImage& picture = plot_->picture();
+  if (picture.isNull()) return;
+  {
+    QPainter painter(&picture);
+    PaintSpectrumBars(painter, bars);
+  }
+  plot_->update();
+}
+
+void GraphArea::DrawAnalysisOverlay(const SpectrumBars& bars) {
+  plot_->setPicture(gridBackground_);
+  DrawSpectrumBars(bars);
+}
+
+QImage GraphArea::RenderPlot(qreal devicePixelRatio) const {
+  QImage image(plot_->size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  image.setDevicePixelRatio(devicePixelRatio);
+  image.fill(kPlotColour);
+  QPainter painter(&image);
+  plot_->paintPlot(painter);
+  return image;
 }
 
 void GraphArea::DrawGrid() {

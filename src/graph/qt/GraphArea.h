@@ -3,17 +3,24 @@
 #include <QColor>
 #include <QImage>
 #include <QObject>
+#include <QPainterPath>
 #include <QPen>
 #include <QVector>
 #include <QWidget>
 
 #include "graph/GraphCoordinates.h"
+#include "graph/PageGraph.h"
+#include "graph/SpectrumBars.h"
+#include "graph/qt/GraphPainting.h"
 
 class QLabel;
+class QPainter;
 
 namespace sonexa::graph {
 
-// The plot "Image1": shows its picture, nothing else. Everything drawn on the graph goes into the picture.
+// The plot "Image1": shows its picture (grid, spectrum bars, anything drawn with DrawGraphLine) and the
+// response curve on top of it. The curve is kept as a path and stroked whenever the plot is painted, so it
+// is anti-aliased at the screen's own pixel ratio and stays sharp on HiDPI screens.
 class PlotImage : public QWidget {
   Q_OBJECT
  public:
@@ -22,11 +29,22 @@ class PlotImage : public QWidget {
   const QImage& picture() const { return picture_; }
   void setPicture(const QImage& image);
 
+  void setCurve(const QPainterPath& curve, const QColor& colour);
+  void clearCurve();
+  const QPainterPath& curve() const { return curve_; }
+  QColor curveColour() const { return curveColour_; }
+
+  // Paints the picture and the curve as the plot shows them.
+  void paintPlot(QPainter& painter) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QImage picture_;
+  QPainterPath curve_;
+  QColor curveColour_;
+  mutable DeviceScaledPicture scaledPicture_;
 };
 
 // A draggable point of the graph (EP1..EP20, HPF, LPF): a 14 x 14 orange disc with its band number or
@@ -68,7 +86,8 @@ class GraphArea : public QObject {
   QLabel* bandLabel() const { return bandLabel_; }  // EQlabel
 
   // mode 0: build the grid and create the axis labels; 1: build the grid and move the labels;
-  // 2: only restore the plot from GridBackground. Every mode leaves the plot showing the empty grid.
+  // 2: only restore the plot from GridBackground. Every mode leaves the plot showing the empty grid
+  // (without curve).
   void RebuildGrid(int mode);
   const QImage& gridBackground() const { return gridBackground_; }
 
@@ -76,6 +95,16 @@ class GraphArea : public QObject {
   void SetGraphPen(const QColor& colour, int width);
   // Straight line with each coordinate rounded to the nearest integer, halves to even.
   void DrawGraphLine(double x1, double y1, double x2, double y2);
+
+  // Shows a page redraw: the empty grid, the points shown, hidden and moved, the band label, and the
+  // total curve in `colour` over the grid. A skipped redraw changes nothing.
+  void ShowPageGraph(const PageGraphUpdate& update, const QColor& colour);
+  // Spectrum bars drawn into the picture; the curve stays on top of them.
+  void DrawSpectrumBars(const SpectrumBars& bars);
+  // The spectrum's own redraw: the empty grid, then the bars, under the curve last shown.
+  void DrawAnalysisOverlay(const SpectrumBars& bars);
+  // The plot as it is painted (picture and curve), rendered at a device pixel ratio.
+  QImage RenderPlot(qreal devicePixelRatio = 1.0) const;
 
   // Coordinate mappings for the plot's current height and the GraphScale of the last grid build.
   GraphCoordinates coordinates() const;
