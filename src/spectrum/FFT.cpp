@@ -11,6 +11,8 @@
 #include <numbers>
 #include <vector>
 
+#include "spectrum/CacheAligned.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define SONEXA_FFT_SSE 1
@@ -343,9 +345,9 @@ struct FftPlan::Pass {
   int radix = 0;
   int sofar = 0;
   int remain = 0;
-  std::vector<Complex> twiddles;  // fixed radix: [(j - 1) * sofar + d]
-  std::vector<double> roots;      // general radix: (re, im) of exp(-2 pi i j / radix)
-  std::vector<double> wide;       // general radix: (re, im) of the twiddles at [d * (radix - 1) + j - 1]
+  CacheAlignedVector<Complex> twiddles;  // fixed radix: [(j - 1) * sofar + d]
+  std::vector<double> roots;             // general radix: (re, im) of exp(-2 pi i j / radix)
+  std::vector<double> wide;  // general radix: (re, im) of the twiddles at [d * (radix - 1) + j - 1]
 };
 
 FftPlan::FftPlan(int n) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "spectrum/CacheAligned.h"
 #include "spectrum/Complex.h"
 #include "spectrum/FFT.h"
 
@@ -67,8 +68,8 @@ class SpectrumAnalyser {
   bool on_ = false;
   int tick_ = 0;
   std::vector<std::uint8_t> sampleBuffer_;
-  std::array<Complex, kAnalysisLength> input_{};
-  std::array<Complex, kAnalysisLength> output_{};
+  alignas(kCacheLine) std::array<Complex, kAnalysisLength> input_{};
+  alignas(kCacheLine) std::array<Complex, kAnalysisLength> output_{};
 };
 
 }  // namespace sonexa::spectrum
