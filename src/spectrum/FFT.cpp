@@ -220,7 +220,7 @@ void GeneralPass(Complex* y, int sofar, int radix, int remain, const double* roo
 }
 
 bool HasFixedKernel(int radix) {
-  return radix == 2 || radix == 3 || radix == 4 || radix == 5 || radix == 8 || radix == 10;
+  return WithFixedRadix(radix, [](auto) {});
 }
 
 // exp(-2 pi i m / n), 0 <= m < n, in double.
@@ -408,56 +408,19 @@ void FftPlan::Transform(const Complex* input, Complex* output) const {
     input = copy.data();
   }
   const int* starts = gather_.data();
-  const bool quadFirst = detail::QuadFirstPass(factors_, starts, input, output);
-  switch (quadFirst ? 0 : factors_.factors[1]) {
-    case 0:
-      break;
-    case 2:
-      PermuteFirstPass<2>(factors_, starts, input, output);
-      break;
-    case 3:
-      PermuteFirstPass<3>(factors_, starts, input, output);
-      break;
-    case 4:
-      PermuteFirstPass<4>(factors_, starts, input, output);
-      break;
-    case 5:
-      PermuteFirstPass<5>(factors_, starts, input, output);
-      break;
-    case 8:
-      PermuteFirstPass<8>(factors_, starts, input, output);
-      break;
-    case 10:
-      PermuteFirstPass<10>(factors_, starts, input, output);
-      break;
-    default:
-      Permute(factors_, starts, input, output);
-      break;
+  // The first pass runs together with the permutation when its radix has a fixed kernel.
+  if (!detail::QuadFirstPass(factors_, starts, input, output) &&
+      !WithFixedRadix(factors_.factors[1], [&](auto r) {
+        PermuteFirstPass<decltype(r)::value>(factors_, starts, input, output);
+      })) {
+    Permute(factors_, starts, input, output);
   }
   for (const Pass& pass : passes_) {
     const Complex* tw = pass.twiddles.data();
-    switch (pass.radix) {
-      case 2:
-        FixedPass<2>(output, pass.sofar, pass.remain, tw);
-        break;
-      case 3:
-        FixedPass<3>(output, pass.sofar, pass.remain, tw);
-        break;
-      case 4:
-        FixedPass<4>(output, pass.sofar, pass.remain, tw);
-        break;
-      case 5:
-        FixedPass<5>(output, pass.sofar, pass.remain, tw);
-        break;
-      case 8:
-        FixedPass<8>(output, pass.sofar, pass.remain, tw);
-        break;
-      case 10:
-        FixedPass<10>(output, pass.sofar, pass.remain, tw);
-        break;
-      default:
-        GeneralPass(output, pass.sofar, pass.radix, pass.remain, pass.roots.data(), pass.wide.data());
-        break;
+    if (!WithFixedRadix(pass.radix, [&](auto r) {
+          FixedPass<decltype(r)::value>(output, pass.sofar, pass.remain, tw);
+        })) {
+      GeneralPass(output, pass.sofar, pass.radix, pass.remain, pass.roots.data(), pass.wide.data());
     }
   }
 }

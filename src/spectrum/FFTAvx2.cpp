@@ -115,48 +115,15 @@ bool CpuHasAvx2() {
 
 bool detail::QuadOffsetsPass(Complex* y, int radix, int sofar, int remain, const Complex* tw) {
   if (sofar % 4 != 0 || !CpuHasAvx2()) return false;
-  switch (radix) {
-    case 2:
-      QuadPass<2>(y, sofar, remain, tw);
-      return true;
-    case 3:
-      QuadPass<3>(y, sofar, remain, tw);
-      return true;
-    case 4:
-      QuadPass<4>(y, sofar, remain, tw);
-      return true;
-    case 5:
-      QuadPass<5>(y, sofar, remain, tw);
-      return true;
-    case 8:
-      QuadPass<8>(y, sofar, remain, tw);
-      return true;
-    case 10:
-      QuadPass<10>(y, sofar, remain, tw);
-      return true;
-    default:
-      return false;
-  }
+  return WithFixedRadix(radix, [&](auto r) { QuadPass<decltype(r)::value>(y, sofar, remain, tw); });
 }
 
 bool detail::QuadFirstPass(const FactorPlan& plan, const int* starts, const Complex* input, Complex* output) {
-  if (plan.count < 2 || plan.factors[plan.count] % 4 != 0 || !CpuHasAvx2()) return false;
-  switch (plan.factors[1]) {
-    case 2:
-      QuadFirst<2>(plan, starts, input, output);
-      return true;
-    case 4:
-      QuadFirst<4>(plan, starts, input, output);
-      return true;
-    case 8:
-      QuadFirst<8>(plan, starts, input, output);
-      return true;
-    case 10:
-      QuadFirst<10>(plan, starts, input, output);
-      return true;
-    default:
-      return false;
-  }
+  const int radix = plan.factors[1];
+  if (plan.count < 2 || radix % 2 != 0 || plan.factors[plan.count] % 4 != 0 || !CpuHasAvx2()) return false;
+  return WithFixedRadix(radix, [&](auto r) {
+    if constexpr (decltype(r)::value % 2 == 0) QuadFirst<decltype(r)::value>(plan, starts, input, output);
+  });
 }
 
 }  // namespace sonexa::spectrum

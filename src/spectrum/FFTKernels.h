@@ -5,6 +5,8 @@
 // A value type V is one or more complex numbers side by side; it needs +, -, float * V and MulNegI (-i * v),
 // found by argument-dependent lookup; a type may bring its own AddNegI and SubNegI where it can fuse them.
 
+#include <type_traits>
+
 #include "spectrum/Complex.h"
 #include "spectrum/FFT.h"
 
@@ -136,6 +138,34 @@ template <class V>
   z[3] = a3 - b3;
   z[4] = a4 + b4;
   z[9] = a4 - b4;
+}
+
+// Calls f(std::integral_constant<int, R>()) when radix R has a fixed kernel (2, 3, 4, 5, 8, 10) and
+// returns true; returns false for any other radix.
+template <class F>
+bool WithFixedRadix(int radix, F&& f) {
+  switch (radix) {
+    case 2:
+      f(std::integral_constant<int, 2>());
+      return true;
+    case 3:
+      f(std::integral_constant<int, 3>());
+      return true;
+    case 4:
+      f(std::integral_constant<int, 4>());
+      return true;
+    case 5:
+      f(std::integral_constant<int, 5>());
+      return true;
+    case 8:
+      f(std::integral_constant<int, 8>());
+      return true;
+    case 10:
+      f(std::integral_constant<int, 10>());
+      return true;
+    default:
+      return false;
+  }
 }
 
 template <int R, class V>

@@ -2,8 +2,8 @@
 // on their first use, and one plan shared by many callers). Accuracy is covered by tst_fft.
 
 #include <QtTest>
+#include <cmath>
 #include <cstring>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -13,11 +13,11 @@ using namespace sonexa::spectrum;
 
 namespace {
 
-std::vector<Complex> RandomSignal(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+// A deterministic, unstructured signal of length n.
+std::vector<Complex> Signal(int n, unsigned seed) {
   std::vector<Complex> x(n);
-  for (Complex& c : x) c = {value(rng), value(rng)};
+  for (int m = 0; m < n; ++m)
+    x[m] = {float(std::sin(0.731 * m * m + seed)), float(std::cos(1.913 * m + 0.37 * seed * m * m))};
   return x;
 }
 
@@ -52,7 +52,7 @@ class TestFftPlan : public QObject {
       workers.emplace_back([&, t] {
         for (std::size_t i = 0; i < lengths.size(); ++i) {
           const std::size_t li = (i + t) % lengths.size();  // the threads start on different lengths
-          const std::vector<Complex> x = RandomSignal(lengths[li], unsigned(li));
+          const std::vector<Complex> x = Signal(lengths[li], unsigned(li));
           std::vector<Complex>& y = results[t * lengths.size() + li];
           y.resize(x.size());
           FFT(x.data(), y.data(), int(x.size()));
@@ -61,7 +61,7 @@ class TestFftPlan : public QObject {
     }
     for (std::thread& worker : workers) worker.join();
     for (std::size_t li = 0; li < lengths.size(); ++li) {
-      const std::vector<Complex> x = RandomSignal(lengths[li], unsigned(li));
+      const std::vector<Complex> x = Signal(lengths[li], unsigned(li));
       std::vector<Complex> expected(x.size());
       FftPlan(lengths[li]).Transform(x.data(), expected.data());
       for (int t = 0; t < threads; ++t)
@@ -73,7 +73,7 @@ class TestFftPlan : public QObject {
   // One plan used by several threads at once, in place and between separate arrays.
   void onePlanManyThreads() {
     const FftPlan plan(2048);
-    const std::vector<Complex> x = RandomSignal(2048, 3);
+    const std::vector<Complex> x = Signal(2048, 3);
     std::vector<Complex> expected(x.size());
     plan.Transform(x.data(), expected.data());
     std::vector<std::vector<Complex>> results(6, x);

@@ -9,6 +9,7 @@
 #include <QMediaDevices>
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace sonexa::spectrum {
@@ -23,6 +24,14 @@ QAudioFormat WantedFormat() {
   return format;
 }
 
+// Qt's sample formats that the converter reads, in the order of preference when falling back.
+constexpr std::pair<QAudioFormat::SampleFormat, SampleFormat> kSampleFormats[] = {
+    {QAudioFormat::UInt8, SampleFormat::UInt8},
+    {QAudioFormat::Int16, SampleFormat::Int16},
+    {QAudioFormat::Int32, SampleFormat::Int32},
+    {QAudioFormat::Float, SampleFormat::Float},
+};
+
 // The wanted format when the device takes it; else the same with the rate, channel count and sample
 // format each brought to the nearest the device offers; else the device's preferred format.
 QAudioFormat ChooseFormat(const QAudioDevice& device) {
@@ -32,36 +41,18 @@ QAudioFormat ChooseFormat(const QAudioDevice& device) {
   nearest.setSampleRate(std::clamp(kCaptureRate, device.minimumSampleRate(), device.maximumSampleRate()));
   nearest.setChannelCount(std::clamp(1, device.minimumChannelCount(), device.maximumChannelCount()));
   const QList<QAudioFormat::SampleFormat> offered = device.supportedSampleFormats();
-  for (const auto format :
-       {QAudioFormat::UInt8, QAudioFormat::Int16, QAudioFormat::Int32, QAudioFormat::Float}) {
-    if (offered.contains(format)) {
-      nearest.setSampleFormat(format);
-      break;
-    }
-  }
+  const auto usable =
+      std::ranges::find_if(kSampleFormats, [&](const auto& f) { return offered.contains(f.first); });
+  if (usable != std::end(kSampleFormats)) nearest.setSampleFormat(usable->first);
   return device.isFormatSupported(nearest) ? nearest : device.preferredFormat();
 }
 
 std::optional<PcmFormat> ToPcmFormat(const QAudioFormat& format) {
-  PcmFormat pcm{.sampleRate = format.sampleRate(), .channels = format.channelCount()};
-  switch (format.sampleFormat()) {
-    case QAudioFormat::UInt8:
-      pcm.sampleFormat = SampleFormat::UInt8;
-      break;
-    case QAudioFormat::Int16:
-      pcm.sampleFormat = SampleFormat::Int16;
-      break;
-    case QAudioFormat::Int32:
-      pcm.sampleFormat = SampleFormat::Int32;
-      break;
-    case QAudioFormat::Float:
-      pcm.sampleFormat = SampleFormat::Float;
-      break;
-    default:
-      return std::nullopt;
-  }
-  if (pcm.sampleRate <= 0 || pcm.channels <= 0) return std::nullopt;
-  return pcm;
+  const auto known =
+      std::ranges::find_if(kSampleFormats, [&](const auto& f) { return f.first == format.sampleFormat(); });
+  if (known == std::end(kSampleFormats) || format.sampleRate() <= 0 || format.channelCount() <= 0)
+    return std::nullopt;
+  return PcmFormat{format.sampleRate(), format.channelCount(), known->second};
 }
 
 QString ErrorText(QAudio::Error error) {
