@@ -1,9 +1,9 @@
-#pragma once
-
 // Butterfly kernels of the transform, shared by its instruction-set variants. Private to the FFT sources:
 // everything here has internal linkage, so each source compiles its own copy for its own target.
 // A value type V is one or more complex numbers side by side; it needs +, -, float * V and MulNegI (-i * v),
 // found by argument-dependent lookup; a type may bring its own AddNegI and SubNegI where it can fuse them.
+
+#pragma once
 
 #include <type_traits>
 
