@@ -1,10 +1,12 @@
 // The spectrum view's 2048-point transform, side by side with FFTW (single precision, measured plan) and
-// KissFFT on the same input.
+// KissFFT on the same input. Our transform is timed through an explicit FftPlan and through the plain FFT()
+// call (which finds its plan in the shared table); building a plan is timed on its own.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
+#include "spectrum/CacheAligned.h"
 #include "spectrum/FFT.h"
 
 #if SONEXA_BENCH_FFTW
@@ -17,19 +19,43 @@
 namespace {
 
 using sonexa::spectrum::Complex;
+// Our arrays start on a cache line, as FFTW's own allocation aligns its arrays.
+using Signal = sonexa::spectrum::CacheAlignedVector<Complex>;
 
-std::vector<Complex> Signal(int n) {
+Signal MakeSignal(int n) {
   std::mt19937 rng(42);
   std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-  std::vector<Complex> x(n);
+  Signal x(n);
   for (Complex& c : x) c = {value(rng), value(rng)};
   return x;
 }
 
+void BM_Sonexa_FftPlan(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const sonexa::spectrum::FftPlan plan(n);
+  const Signal input = MakeSignal(n);
+  Signal output(n);
+  for (auto _ : state) {
+    plan.Transform(input.data(), output.data());
+    benchmark::DoNotOptimize(output.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Sonexa_FftPlan)->Arg(2048)->Arg(1000);
+
+void BM_Sonexa_FftPlanBuild(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    sonexa::spectrum::FftPlan plan(n);
+    benchmark::DoNotOptimize(&plan);
+  }
+}
+BENCHMARK(BM_Sonexa_FftPlanBuild)->Arg(2048);
+
 void BM_Sonexa_FFT(benchmark::State& state) {
   const int n = int(state.range(0));
-  const std::vector<Complex> input = Signal(n);
-  std::vector<Complex> output(n);
+  const Signal input = MakeSignal(n);
+  Signal output(n);
   for (auto _ : state) {
     sonexa::spectrum::FFT(input.data(), output.data(), n);
     benchmark::DoNotOptimize(output.data());
@@ -40,7 +66,7 @@ BENCHMARK(BM_Sonexa_FFT)->Arg(2048)->Arg(1000);
 
 void BM_Sonexa_FFT_InPlace(benchmark::State& state) {
   const int n = int(state.range(0));
-  std::vector<Complex> data = Signal(n);
+  Signal data = MakeSignal(n);
   for (auto _ : state) {
     sonexa::spectrum::FFT(data.data(), data.data(), n);
     benchmark::DoNotOptimize(data.data());
@@ -55,7 +81,7 @@ void BM_FFTW_Measure(benchmark::State& state) {
   fftwf_complex* in = fftwf_alloc_complex(n);
   fftwf_complex* out = fftwf_alloc_complex(n);
   fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE);  // planning overwrites in
-  const std::vector<Complex> signal = Signal(n);
+  const Signal signal = MakeSignal(n);
   for (int i = 0; i < n; ++i) {
     in[i][0] = signal[i].re;
     in[i][1] = signal[i].im;
@@ -76,7 +102,7 @@ BENCHMARK(BM_FFTW_Measure)->Arg(2048)->Arg(1000);
 void BM_KissFFT(benchmark::State& state) {
   const int n = int(state.range(0));
   kiss_fft_cfg config = kiss_fft_alloc(n, 0, nullptr, nullptr);
-  const std::vector<Complex> signal = Signal(n);
+  const Signal signal = MakeSignal(n);
   std::vector<kiss_fft_cpx> in(n);
   std::vector<kiss_fft_cpx> out(n);
   for (int i = 0; i < n; ++i) in[i] = {signal[i].re, signal[i].im};

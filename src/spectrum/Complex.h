@@ -1,3 +1,6 @@
+// Complex numbers of the spectrum code: two single-precision floats, with helpers that compute in
+// double and round once, so chains of them lose no more than one rounding per result.
+
 #pragma once
 
 #include <cmath>
@@ -9,6 +12,7 @@ namespace sonexa::spectrum {
 struct Complex {
   float re = 0.0f;
   float im = 0.0f;
+  friend bool operator==(const Complex&, const Complex&) = default;
 };
 
 inline Complex ComplexMake(float re, float im) {

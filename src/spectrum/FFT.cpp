@@ -1,10 +1,17 @@
+// The mixed-radix transform: factor plans, the twiddle and permutation tables of FftPlan, and the passes
+// in scalar and SSE2 registers (FFTAvx2.cpp holds the AVX2 passes). A plan's tables are read-only after
+// construction; nothing here keeps state between calls except the shared plans of FFT().
 #include "spectrum/FFT.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
+
+#include "spectrum/CacheAligned.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,9 +36,6 @@ struct Scalar {
 inline Scalar MulNegI(Scalar a) {
   return {a.im, -a.re};
 }  // -i * a
-inline Scalar MulI(Scalar a) {
-  return {-a.im, a.re};
-}  // i * a
 
 struct ScalarTwiddle {
   float re, im;
@@ -55,9 +59,6 @@ inline __m128 Swap(__m128 v) {
 inline Pair MulNegI(Pair a) {
   return {_mm_xor_ps(Swap(a.v), _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f))};
 }
-inline Pair MulI(Pair a) {
-  return {_mm_xor_ps(Swap(a.v), _mm_set_ps(0.0f, -0.0f, 0.0f, -0.0f))};
-}
 
 // A twiddle pair kept as (r0, r0, r1, r1) and (-i0, i0, -i1, i1): one shuffle per rotation.
 struct PairTwiddle {
@@ -76,39 +77,11 @@ inline Pair Rotate(Pair a, PairTwiddle t) {
 namespace sonexa::spectrum {
 namespace {
 
-// ---- Twiddles ---------------------------------------------------------------------------------------------
-
-// Twiddles of one data offset, u[j] = tw^j, by complex multiplication in double precision.
-struct TwiddleWalk {
-  double stepRe, stepIm;
-  double twRe = 1.0, twIm = 0.0;
-
-  TwiddleWalk(int sofar, int radix) {
-    const double omega = 2.0 * std::numbers::pi / (double(sofar) * radix);
-    stepRe = std::cos(omega);
-    stepIm = -std::sin(omega);
-  }
-  // Fills u[0..radix-1] for the current offset and moves on to the next one.
-  template <class Store>
-  void Next(int radix, Store store) {
-    double re = 1.0, im = 0.0;
-    store(0, re, im);
-    for (int j = 1; j < radix; ++j) {
-      const double r = twRe * re - twIm * im;
-      im = twRe * im + twIm * re;
-      re = r;
-      store(j, re, im);
-    }
-    Advance();
-  }
-  void Advance() {
-    const double r = stepRe * twRe - stepIm * twIm;
-    twIm = stepRe * twIm + stepIm * twRe;
-    twRe = r;
-  }
-};
-
 // ---- Passes with the fixed kernels ------------------------------------------------------------------------
+
+// A fixed-radix pass reads its twiddles from a table tw[(j - 1) * sofar + d] = w^(d * j), with
+// w = exp(-2 pi i / (sofar * R)): for each j the offsets d lie side by side, so neighbouring offsets
+// take theirs with one load.
 
 inline Scalar LoadScalar(const Complex* p) {
   return {p->re, p->im};
@@ -118,22 +91,15 @@ inline void StoreScalar(Complex* p, Scalar v) {
 }
 
 template <int R>
-void ScalarPass(Complex* y, int sofar, int remain, int dBegin) {
-  TwiddleWalk walk(sofar, R);
-  ScalarTwiddle u[R] = {};
-  // Catch the twiddle walk up with the first offset handled here.
-  for (int d = 0; d < dBegin; ++d) walk.Next(R, [](int, double, double) {});
+void ScalarPass(Complex* y, int sofar, int remain, int dBegin, const Complex* tw) {
   for (int d = dBegin; d < sofar; ++d) {
-    const bool twiddled = sofar > 1 && d > 0;
-    if (sofar > 1) walk.Next(R, [&](int j, double re, double im) { u[j] = {float(re), float(im)}; });
+    ScalarTwiddle u[R] = {};
+    for (int j = 1; j < R; ++j) u[j] = {tw[(j - 1) * sofar + d].re, tw[(j - 1) * sofar + d].im};
     for (int g = 0; g < remain; ++g) {
       Complex* base = y + d + g * sofar * R;
       Scalar z[R];
       z[0] = LoadScalar(base);
-      for (int j = 1; j < R; ++j) {
-        z[j] = LoadScalar(base + j * sofar);
-        if (twiddled) z[j] = Rotate(z[j], u[j]);
-      }
+      for (int j = 1; j < R; ++j) z[j] = Rotate(LoadScalar(base + j * sofar), u[j]);
       Butterfly<R>(z);
       for (int j = 0; j < R; ++j) StoreScalar(base + j * sofar, z[j]);
     }
@@ -155,41 +121,19 @@ inline void StorePair(Complex* lo, Complex* hi, Pair v) {
   _mm_storel_pi(reinterpret_cast<__m64*>(lo), v.v);
   _mm_storeh_pi(reinterpret_cast<__m64*>(hi), v.v);
 }
+inline PairTwiddle LoadPairTwiddle(const Complex* t) {
+  const __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(t));
+  const __m128 re = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m128 im = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 1, 1));
+  return {re, _mm_xor_ps(im, _mm_set_ps(0.0f, -0.0f, 0.0f, -0.0f))};
+}
 
 // Offsets d and d + 1 lie next to each other, so each butterfly input of the two is one load.
 template <int R>
-void PairedOffsetsPass(Complex* y, int sofar, int remain) {
-  // Twiddles in double precision: the even and the odd offsets walk separately (two independent chains of
-  // multiplications), and the powers u[j] = tw^j are built as u[j / 2] * u[j - j / 2], a few products deep.
-  TwiddleWalk even(sofar, R);
-  TwiddleWalk odd(sofar, R);
-  odd.twRe = even.stepRe;
-  odd.twIm = even.stepIm;
-  even.stepRe = odd.stepRe = even.stepRe * even.stepRe - even.stepIm * even.stepIm;
-  even.stepIm = odd.stepIm = 2.0 * odd.twRe * odd.twIm;
-  double powRe[2][R];
-  double powIm[2][R];
-  PairTwiddle u[R];
+void PairedOffsetsPass(Complex* y, int sofar, int remain, const Complex* tw) {
   for (int d = 0; d + 1 < sofar; d += 2) {
-    powRe[0][1] = even.twRe;
-    powIm[0][1] = even.twIm;
-    powRe[1][1] = odd.twRe;
-    powIm[1][1] = odd.twIm;
-    even.Advance();
-    odd.Advance();
-    for (int j = 2; j < R; ++j) {
-      const int a = j / 2;
-      const int b = j - a;
-      for (int lane = 0; lane < 2; ++lane) {
-        powRe[lane][j] = powRe[lane][a] * powRe[lane][b] - powIm[lane][a] * powIm[lane][b];
-        powIm[lane][j] = powRe[lane][a] * powIm[lane][b] + powIm[lane][a] * powRe[lane][b];
-      }
-    }
-    for (int j = 1; j < R; ++j) {
-      const float r0 = float(powRe[0][j]), i0 = float(powIm[0][j]);
-      const float r1 = float(powRe[1][j]), i1 = float(powIm[1][j]);
-      u[j] = {_mm_set_ps(r1, r1, r0, r0), _mm_set_ps(i1, -i1, i0, -i0)};
-    }
+    PairTwiddle u[R];
+    for (int j = 1; j < R; ++j) u[j] = LoadPairTwiddle(tw + (j - 1) * sofar + d);
     for (int g = 0; g < remain; ++g) {
       Complex* base = y + d + g * sofar * R;
       Pair z[R];
@@ -199,35 +143,18 @@ void PairedOffsetsPass(Complex* y, int sofar, int remain) {
       for (int j = 0; j < R; ++j) StorePair(base + j * sofar, z[j]);
     }
   }
-  if (sofar % 2 != 0) ScalarPass<R>(y, sofar, remain, sofar - 1);
-}
-
-// First pass (no twiddles): two neighbouring groups at once.
-template <int R>
-void PairedGroupsPass(Complex* y, int remain) {
-  int g = 0;
-  for (; g + 1 < remain; g += 2) {
-    Complex* base = y + g * R;
-    Pair z[R];
-    for (int j = 0; j < R; ++j) z[j] = LoadPair(base + j, base + R + j);
-    Butterfly<R>(z);
-    for (int j = 0; j < R; ++j) StorePair(base + j, base + R + j, z[j]);
-  }
-  if (g < remain) ScalarPass<R>(y + g * R, 1, 1, 0);
+  if (sofar % 2 != 0) ScalarPass<R>(y, sofar, remain, sofar - 1, tw);
 }
 #endif
 
+// A twiddled pass (sofar > 1) of a fixed radix.
 template <int R>
-void FixedPass(Complex* y, int sofar, int remain) {
-  if (sofar % 4 == 0 && detail::QuadOffsetsPass(y, R, sofar, remain)) return;
+void FixedPass(Complex* y, int sofar, int remain, const Complex* tw) {
+  if (detail::QuadOffsetsPass(y, R, sofar, remain, tw)) return;
 #if SONEXA_FFT_SSE
-  if (sofar == 1) {
-    PairedGroupsPass<R>(y, remain);
-  } else {
-    PairedOffsetsPass<R>(y, sofar, remain);
-  }
+  PairedOffsetsPass<R>(y, sofar, remain, tw);
 #else
-  ScalarPass<R>(y, sofar, remain, 0);
+  ScalarPass<R>(y, sofar, remain, 0, tw);
 #endif
 }
 
@@ -237,30 +164,23 @@ struct Wide {
   double re, im;
 };
 
-void GeneralPass(Complex* y, int sofar, int radix, int remain) {
-  // Root table t[j] = w^j, w = exp(-2 pi i / radix), by repeated multiplication (in double).
-  Wide t[kMaxPrimeFactor];
-  Wide u[kMaxPrimeFactor];
+// roots: exp(-2 pi i j / radix) for j < radix; tw: w^(d * j) at [d * (radix - 1) + j - 1], w as for the
+// fixed passes; both as (re, im) pairs of doubles. The pass computes in double and rounds when it stores.
+void GeneralPass(Complex* y, int sofar, int radix, int remain, const double* roots, const double* tw) {
   Wide z[kMaxPrimeFactor];
   Wide v[kMaxPrimeFactor / 2 + 1];
   Wide w[kMaxPrimeFactor / 2 + 1];
-  const double wRe = std::cos(2.0 * std::numbers::pi / radix);
-  const double wIm = -std::sin(2.0 * std::numbers::pi / radix);
-  t[0] = {1.0, 0.0};
-  for (int j = 1; j < radix; ++j) {
-    t[j] = {wRe * t[j - 1].re - wIm * t[j - 1].im, wRe * t[j - 1].im + wIm * t[j - 1].re};
-  }
+  const auto t = [roots](int j) { return Wide{roots[2 * j], roots[2 * j + 1]}; };
   const int h = (radix + 1) / 2;
-  TwiddleWalk walk(sofar, radix);
   for (int d = 0; d < sofar; ++d) {
-    const bool twiddled = sofar > 1 && d > 0;
-    if (sofar > 1) walk.Next(radix, [&](int j, double re, double im) { u[j] = {re, im}; });
+    const double* u = tw + 2 * d * (radix - 1) - 2;  // u[2 * j], u[2 * j + 1] for j >= 1
     for (int g = 0; g < remain; ++g) {
       Complex* base = y + d + g * sofar * radix;
-      for (int j = 0; j < radix; ++j) {
+      z[0] = {base[0].re, base[0].im};
+      for (int j = 1; j < radix; ++j) {
         const Complex c = base[j * sofar];
-        if (twiddled && j > 0) {
-          z[j] = {c.re * u[j].re - c.im * u[j].im, c.im * u[j].re + c.re * u[j].im};
+        if (d > 0) {
+          z[j] = {c.re * u[2 * j] - c.im * u[2 * j + 1], c.im * u[2 * j] + c.re * u[2 * j + 1]};
         } else {
           z[j] = {c.re, c.im};
         }
@@ -274,10 +194,11 @@ void GeneralPass(Complex* y, int sofar, int radix, int remain) {
         Wide hi = z[0];
         int k = j;
         for (int i = 1; i < h; ++i) {
-          const double rere = t[k].re * v[i].re;
-          const double imim = t[k].im * v[i].im;
-          const double reim = t[k].re * w[i].im;
-          const double imre = t[k].im * w[i].re;
+          const Wide tk = t(k);
+          const double rere = tk.re * v[i].re;
+          const double imim = tk.im * v[i].im;
+          const double reim = tk.re * w[i].im;
+          const double imre = tk.im * w[i].re;
           hi.re += rere + imim;
           hi.im += reim - imre;
           lo.re += rere - imim;
@@ -298,51 +219,56 @@ void GeneralPass(Complex* y, int sofar, int radix, int remain) {
   }
 }
 
+bool HasFixedKernel(int radix) {
+  return WithFixedRadix(radix, [](auto) {});
+}
+
+// exp(-2 pi i m / n), 0 <= m < n, in double.
+Wide Root(long long m, long long n) {
+  const double angle = 2.0 * std::numbers::pi * double(m) / double(n);
+  return {std::cos(angle), -std::sin(angle)};
+}
+
 // ---- Digit-reversal permutation ---------------------------------------------------------------------------
 
 // Output position i, written as mixed-radix digits c[1..m] (c[1] fastest, c[j] < factors[j]), takes the
-// input at k = sum of c[j] * remainRadix[j]. The odometer counts the digits above the first one and keeps
-// k for c[1] = 0; the first digit runs in plain loops. The last position always takes the last input.
-struct DigitOdometer {
-  const FactorPlan& plan;
+// input at k = sum of c[j] * remainRadix[j]. Group g of the first pass (positions g * factors[1] ...) thus
+// starts at the input index with c[1] = 0, and its values lie remainRadix[1] apart from there.
+std::vector<int> GatherStarts(const FactorPlan& plan) {
+  std::vector<int> starts(plan.length / plan.factors[1]);
   int counter[kMaxFactors + 2] = {};
   int k = 0;
-
-  explicit DigitOdometer(const FactorPlan& p) : plan(p) {}
-  void Advance() {
+  for (int& start : starts) {
+    start = k;
     for (int j = 2; j <= plan.count; ++j) {
       k += plan.remainRadix[j];
-      if (++counter[j] < plan.factors[j]) return;
+      if (++counter[j] < plan.factors[j]) break;
       k -= plan.factors[j] * plan.remainRadix[j];
       counter[j] = 0;
     }
   }
-};
+  return starts;
+}
 
-void Permute(const FactorPlan& plan, const Complex* input, Complex* output) {
+void Permute(const FactorPlan& plan, const int* starts, const Complex* input, Complex* output) {
   const int f1 = plan.factors[1];
   const int r1 = plan.remainRadix[1];
-  DigitOdometer odometer(plan);
-  for (int i = 0; i < plan.length; i += f1) {
-    const Complex* column = input + odometer.k;
+  for (int i = 0, g = 0; i < plan.length; i += f1, ++g) {
+    const Complex* column = input + starts[g];
     for (int c = 0; c < f1; ++c) output[i + c] = column[c * r1];
-    odometer.Advance();
   }
 }
 
 // The permutation fused with the first pass, which has no twiddles: each group of the first radix is
 // gathered from its digit-reversed places in the input, transformed, and stored in order.
 template <int R>
-void PermuteFirstPass(const FactorPlan& plan, const Complex* input, Complex* output) {
+void PermuteFirstPass(const FactorPlan& plan, const int* starts, const Complex* input, Complex* output) {
   const int r1 = plan.remainRadix[1];
-  DigitOdometer odometer(plan);
   int i = 0;
 #if SONEXA_FFT_SSE
   for (; i + 2 * R <= plan.length; i += 2 * R) {
-    const Complex* a = input + odometer.k;
-    odometer.Advance();
-    const Complex* b = input + odometer.k;
-    odometer.Advance();
+    const Complex* a = input + starts[i / R];
+    const Complex* b = input + starts[i / R + 1];
     Pair z[R];
     for (int j = 0; j < R; ++j) z[j] = LoadPair(a + j * r1, b + j * r1);
     Butterfly<R>(z);
@@ -350,8 +276,7 @@ void PermuteFirstPass(const FactorPlan& plan, const Complex* input, Complex* out
   }
 #endif
   for (; i < plan.length; i += R) {
-    const Complex* a = input + odometer.k;
-    odometer.Advance();
+    const Complex* a = input + starts[i / R];
     Scalar z[R];
     for (int j = 0; j < R; ++j) z[j] = LoadScalar(a + j * r1);
     Butterfly<R>(z);
@@ -414,71 +339,112 @@ FactorPlan PlanFft(int n) {
   return plan;
 }
 
-void FFT(const Complex* input, Complex* output, int n) {
-  if (n <= 0) return;
-  const FactorPlan plan = PlanFft(n);  // throws before anything is written
+// ---- Plans ------------------------------------------------------------------------------------------------
+
+struct FftPlan::Pass {
+  int radix = 0;
+  int sofar = 0;
+  int remain = 0;
+  CacheAlignedVector<Complex> twiddles;  // fixed radix: [(j - 1) * sofar + d]
+  std::vector<double> roots;             // general radix: (re, im) of exp(-2 pi i j / radix)
+  std::vector<double> wide;  // general radix: (re, im) of the twiddles at [d * (radix - 1) + j - 1]
+};
+
+FftPlan::FftPlan(int n) {
+  if (n < 1) throw FftError("FFT length must be at least 1");
+  factors_ = PlanFft(n);  // throws for a prime factor too large
+  if (n == 1) return;
+  gather_ = GatherStarts(factors_);
+  // A fixed first radix runs together with the permutation; a general one runs as a pass of its own.
+  for (int i = HasFixedKernel(factors_.factors[1]) ? 2 : 1; i <= factors_.count; ++i) {
+    Pass pass;
+    pass.radix = factors_.factors[i];
+    pass.sofar = factors_.sofarRadix[i];
+    pass.remain = factors_.remainRadix[i];
+    const int radix = pass.radix;
+    const int sofar = pass.sofar;
+    // Twiddle exponents are reduced modulo sofar * radix before the angle is formed, so every twiddle is
+    // as accurate as one cosine and one sine in double precision.
+    const long long period = (long long)sofar * radix;
+    if (HasFixedKernel(radix)) {
+      pass.twiddles.resize(std::size_t(radix - 1) * sofar);
+      for (int j = 1; j < radix; ++j) {
+        for (int d = 0; d < sofar; ++d) {
+          const Wide w = Root((long long)d * j % period, period);
+          pass.twiddles[std::size_t(j - 1) * sofar + d] = Complex{float(w.re), float(w.im)};
+        }
+      }
+    } else {
+      for (int j = 0; j < radix; ++j) {
+        const Wide w = Root(j, radix);
+        pass.roots.push_back(w.re);
+        pass.roots.push_back(w.im);
+      }
+      for (int d = 0; d < sofar; ++d) {
+        for (int j = 1; j < radix; ++j) {
+          const Wide w = Root((long long)d * j % period, period);
+          pass.wide.push_back(w.re);
+          pass.wide.push_back(w.im);
+        }
+      }
+    }
+    passes_.push_back(std::move(pass));
+  }
+}
+
+FftPlan::FftPlan(FftPlan&&) noexcept = default;
+FftPlan& FftPlan::operator=(FftPlan&&) noexcept = default;
+FftPlan::~FftPlan() = default;
+
+void FftPlan::Transform(const Complex* input, Complex* output) const {
+  const int n = length();
   if (n == 1) {
     output[0] = input[0];
     return;
   }
-  std::vector<Complex> copy;
+  thread_local std::vector<Complex> copy;
   if (Overlaps(input, output, n)) {
     copy.assign(input, input + n);
     input = copy.data();
   }
+  const int* starts = gather_.data();
   // The first pass runs together with the permutation when its radix has a fixed kernel.
-  int first = 2;
-  switch (plan.factors[1]) {
-    case 2:
-      PermuteFirstPass<2>(plan, input, output);
-      break;
-    case 3:
-      PermuteFirstPass<3>(plan, input, output);
-      break;
-    case 4:
-      PermuteFirstPass<4>(plan, input, output);
-      break;
-    case 5:
-      PermuteFirstPass<5>(plan, input, output);
-      break;
-    case 8:
-      PermuteFirstPass<8>(plan, input, output);
-      break;
-    case 10:
-      PermuteFirstPass<10>(plan, input, output);
-      break;
-    default:
-      Permute(plan, input, output);
-      first = 1;
-      break;
+  if (!detail::QuadFirstPass(factors_, starts, input, output) &&
+      !WithFixedRadix(factors_.factors[1], [&](auto r) {
+        PermuteFirstPass<decltype(r)::value>(factors_, starts, input, output);
+      })) {
+    Permute(factors_, starts, input, output);
   }
-  for (int i = first; i <= plan.count; ++i) {
-    const int sofar = plan.sofarRadix[i];
-    const int remain = plan.remainRadix[i];
-    switch (plan.factors[i]) {
-      case 2:
-        FixedPass<2>(output, sofar, remain);
-        break;
-      case 3:
-        FixedPass<3>(output, sofar, remain);
-        break;
-      case 4:
-        FixedPass<4>(output, sofar, remain);
-        break;
-      case 5:
-        FixedPass<5>(output, sofar, remain);
-        break;
-      case 8:
-        FixedPass<8>(output, sofar, remain);
-        break;
-      case 10:
-        FixedPass<10>(output, sofar, remain);
-        break;
-      default:
-        GeneralPass(output, sofar, plan.factors[i], remain);
-        break;
+  for (const Pass& pass : passes_) {
+    const Complex* tw = pass.twiddles.data();
+    if (!WithFixedRadix(pass.radix, [&](auto r) {
+          FixedPass<decltype(r)::value>(output, pass.sofar, pass.remain, tw);
+        })) {
+      GeneralPass(output, pass.sofar, pass.radix, pass.remain, pass.roots.data(), pass.wide.data());
     }
   }
+}
+
+namespace {
+
+// The plan of length n, built on first use and kept for the life of the program.
+const FftPlan& SharedPlan(int n) {
+  thread_local const FftPlan* last = nullptr;
+  if (last != nullptr && last->length() == n) return *last;
+  static std::mutex mutex;
+  static std::map<int, std::unique_ptr<const FftPlan>> plans;
+  const std::lock_guard lock(mutex);
+  auto found = plans.find(n);
+  if (found == plans.end()) found = plans.emplace(n, std::make_unique<const FftPlan>(n)).first;  // may throw
+  last = found->second.get();
+  return *last;
+}
+
+}  // namespace
+
+void FFT(const Complex* input, Complex* output, int n) {
+  if (n <= 0) return;
+  SharedPlan(n).Transform(input, output);
 }
 
 }  // namespace sonexa::spectrum

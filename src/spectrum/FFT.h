@@ -1,7 +1,12 @@
+// Mixed-radix fast Fourier transform of any length whose prime factors are at most kMaxPrimeFactor.
+// An FftPlan holds everything that depends on the length alone (passes, twiddles, permutation), so a
+// caller that transforms one length many times builds it once; FFT() keeps one plan per length for you.
+
 #pragma once
 
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 #include "spectrum/Complex.h"
 
@@ -32,10 +37,38 @@ struct FactorPlan {
 // discovery (2048: 4, 8, 8, 8). Throws FftError when a prime factor exceeds kMaxPrimeFactor.
 FactorPlan PlanFft(int n);
 
+// The tables of one transform length: its factor plan, the twiddles of every pass (computed once, in
+// double precision, then rounded) and the digit-reversal permutation. Immutable once built, so one plan
+// may be used by any number of threads at once.
+class FftPlan {
+ public:
+  // Throws FftError when n < 1 or n has a prime factor above kMaxPrimeFactor.
+  explicit FftPlan(int n);
+  FftPlan(FftPlan&&) noexcept;
+  FftPlan& operator=(FftPlan&&) noexcept;
+  ~FftPlan();
+
+  int length() const { return factors_.length; }
+  const FactorPlan& factors() const { return factors_; }
+
+  // Forward transform of length() values, unscaled, as FFT() below. The input is left unchanged; input
+  // and output may be the same (or overlapping) arrays.
+  void Transform(const Complex* input, Complex* output) const;
+
+ private:
+  struct Pass;
+  FactorPlan factors_;
+  std::vector<int> gather_;   // where each group of the first pass starts in the input
+  std::vector<Pass> passes_;  // the passes after the first, in order
+};
+
 // Forward discrete Fourier transform of the first n values of input into output, unscaled:
 //   output[k] = sum over m of input[m] * exp(-2 pi i k m / n).
 // n <= 0 does nothing. The input is left unchanged; input and output may be the same (or overlapping)
 // arrays. Throws FftError, writing nothing, when n has a prime factor above kMaxPrimeFactor.
+// The plan of each length is built on its first use and kept until the program ends; first uses from
+// several threads at once are safe (the shared table of plans is guarded by a mutex, and each thread
+// remembers the plan it used last, so repeated calls of one length take no lock).
 void FFT(const Complex* input, Complex* output, int n);
 
 }  // namespace sonexa::spectrum

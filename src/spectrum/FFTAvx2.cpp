@@ -1,8 +1,5 @@
 // The transform's twiddled passes in 256-bit registers: four neighbouring data offsets at once. Chosen at
 // run time by the processor's features; everything else of the transform is in FFT.cpp.
-#include <cmath>
-#include <numbers>
-
 #include "spectrum/FFT.h"
 
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
@@ -36,16 +33,21 @@ inline __m256 Swap(__m256 v) {
 inline Quad MulNegI(Quad a) {
   return {_mm256_xor_ps(Swap(a.v), _mm256_set_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f))};
 }
-inline Quad MulI(Quad a) {
-  return {_mm256_xor_ps(Swap(a.v), _mm256_set_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f))};
+// a - i * b = (a.re + b.im, a.im - b.re) and a + i * b = (a.re - b.im, a.im + b.re): one alternating add
+// of the swapped b (multiplied by 1, which is exact).
+inline Quad AddNegI(Quad a, Quad b) {
+  return {_mm256_fmsubadd_ps(a.v, _mm256_set1_ps(1.0f), Swap(b.v))};
+}
+inline Quad SubNegI(Quad a, Quad b) {
+  return {_mm256_addsub_ps(a.v, Swap(b.v))};
 }
 
-// Twiddles kept as (r, r) and (-i, i) per complex value.
+// Twiddles spread as (r, r) and (i, i) per complex value: a * t = a * r -/+ swap(a) * i, in one fmaddsub.
 struct QuadTwiddle {
   __m256 re, im;
 };
 inline Quad Rotate(Quad a, QuadTwiddle t) {
-  return {_mm256_fmadd_ps(Swap(a.v), t.im, _mm256_mul_ps(a.v, t.re))};
+  return {_mm256_fmaddsub_ps(a.v, t.re, _mm256_mul_ps(Swap(a.v), t.im))};
 }
 
 }  // namespace
@@ -57,44 +59,49 @@ namespace sonexa::spectrum {
 namespace {
 
 template <int R>
-void QuadPass(Complex* y, int sofar, int remain) {
-  // Offset d + k (k = 0..3) starts at step^k and moves on by step^4; the powers tw^j are built in double
-  // precision as tw^(j/2) * tw^(j - j/2), a few products deep.
-  const double omega = 2.0 * std::numbers::pi / (double(sofar) * R);
-  __m256d twRe = _mm256_set_pd(std::cos(3 * omega), std::cos(2 * omega), std::cos(omega), 1.0);
-  __m256d twIm = _mm256_set_pd(-std::sin(3 * omega), -std::sin(2 * omega), -std::sin(omega), 0.0);
-  const __m256d stepRe = _mm256_set1_pd(std::cos(4 * omega));
-  const __m256d stepIm = _mm256_set1_pd(-std::sin(4 * omega));
-  __m256d powRe[R];
-  __m256d powIm[R];
-  QuadTwiddle u[R];
+void QuadPass(Complex* y, int sofar, int remain, const Complex* tw) {
+  const int stride = 2 * sofar;  // floats between the inputs of one butterfly
   for (int d = 0; d + 3 < sofar; d += 4) {
-    powRe[1] = twRe;
-    powIm[1] = twIm;
-    const __m256d nextRe = _mm256_fmsub_pd(stepRe, twRe, _mm256_mul_pd(stepIm, twIm));
-    twIm = _mm256_fmadd_pd(stepRe, twIm, _mm256_mul_pd(stepIm, twRe));
-    twRe = nextRe;
-    for (int j = 2; j < R; ++j) {
-      const int a = j / 2;
-      const int b = j - a;
-      powRe[j] = _mm256_fmsub_pd(powRe[a], powRe[b], _mm256_mul_pd(powIm[a], powIm[b]));
-      powIm[j] = _mm256_fmadd_pd(powRe[a], powIm[b], _mm256_mul_pd(powIm[a], powRe[b]));
-    }
+    QuadTwiddle u[R];
     for (int j = 1; j < R; ++j) {
-      const __m128 re = _mm256_cvtpd_ps(powRe[j]);
-      const __m128 im = _mm256_cvtpd_ps(powIm[j]);
-      const __m128 negIm = _mm_xor_ps(im, _mm_set1_ps(-0.0f));
-      u[j].re = _mm256_set_m128(_mm_unpackhi_ps(re, re), _mm_unpacklo_ps(re, re));
-      u[j].im = _mm256_set_m128(_mm_unpackhi_ps(negIm, im), _mm_unpacklo_ps(negIm, im));
+      const __m256 t = _mm256_loadu_ps(reinterpret_cast<const float*>(tw + (j - 1) * sofar + d));
+      u[j] = {_mm256_moveldup_ps(t), _mm256_movehdup_ps(t)};
     }
     for (int g = 0; g < remain; ++g) {
       float* base = reinterpret_cast<float*>(y + d + g * sofar * R);
-      const int stride = 2 * sofar;
       Quad z[R];
       z[0] = {_mm256_loadu_ps(base)};
       for (int j = 1; j < R; ++j) z[j] = Rotate(Quad{_mm256_loadu_ps(base + j * stride)}, u[j]);
       Butterfly<R>(z);
       for (int j = 0; j < R; ++j) _mm256_storeu_ps(base + j * stride, z[j].v);
+    }
+  }
+}
+
+// Groups g + l * lanePitch (l = 0..3) of the first pass read the four neighbouring inputs at
+// starts[g] + j * remainRadix[1]; after the butterfly, z[j] holds output j of each of the four groups.
+// Rows j and j + 1 are interleaved into one (z[j], z[j + 1]) pair per group and stored 16 bytes at a time.
+template <int R>
+void QuadFirst(const FactorPlan& plan, const int* starts, const Complex* input, Complex* output) {
+  const int r1 = plan.remainRadix[1];
+  const int groups = plan.length / R;
+  const int lanePitch = groups / plan.factors[plan.count];  // groups between neighbouring last digits
+  for (int g0 = 0; g0 < groups; g0 += 4 * lanePitch) {
+    for (int g = g0; g < g0 + lanePitch; ++g) {
+      const float* in = reinterpret_cast<const float*>(input + starts[g]);
+      Quad z[R];
+      for (int j = 0; j < R; ++j) z[j] = {_mm256_loadu_ps(in + 2 * j * r1)};
+      Butterfly<R>(z);
+      float* out[4];
+      for (int l = 0; l < 4; ++l) out[l] = reinterpret_cast<float*>(output + (g + l * lanePitch) * R);
+      for (int j = 0; j < R; j += 2) {
+        const __m256d lo = _mm256_unpacklo_pd(_mm256_castps_pd(z[j].v), _mm256_castps_pd(z[j + 1].v));
+        const __m256d hi = _mm256_unpackhi_pd(_mm256_castps_pd(z[j].v), _mm256_castps_pd(z[j + 1].v));
+        _mm_storeu_ps(out[0] + 2 * j, _mm256_castps256_ps128(_mm256_castpd_ps(lo)));
+        _mm_storeu_ps(out[1] + 2 * j, _mm256_castps256_ps128(_mm256_castpd_ps(hi)));
+        _mm_storeu_ps(out[2] + 2 * j, _mm256_extractf128_ps(_mm256_castpd_ps(lo), 1));
+        _mm_storeu_ps(out[3] + 2 * j, _mm256_extractf128_ps(_mm256_castpd_ps(hi), 1));
+      }
     }
   }
 }
@@ -106,30 +113,17 @@ bool CpuHasAvx2() {
 
 }  // namespace
 
-bool detail::QuadOffsetsPass(Complex* y, int radix, int sofar, int remain) {
+bool detail::QuadOffsetsPass(Complex* y, int radix, int sofar, int remain, const Complex* tw) {
   if (sofar % 4 != 0 || !CpuHasAvx2()) return false;
-  switch (radix) {
-    case 2:
-      QuadPass<2>(y, sofar, remain);
-      return true;
-    case 3:
-      QuadPass<3>(y, sofar, remain);
-      return true;
-    case 4:
-      QuadPass<4>(y, sofar, remain);
-      return true;
-    case 5:
-      QuadPass<5>(y, sofar, remain);
-      return true;
-    case 8:
-      QuadPass<8>(y, sofar, remain);
-      return true;
-    case 10:
-      QuadPass<10>(y, sofar, remain);
-      return true;
-    default:
-      return false;
-  }
+  return WithFixedRadix(radix, [&](auto r) { QuadPass<decltype(r)::value>(y, sofar, remain, tw); });
+}
+
+bool detail::QuadFirstPass(const FactorPlan& plan, const int* starts, const Complex* input, Complex* output) {
+  const int radix = plan.factors[1];
+  if (plan.count < 2 || radix % 2 != 0 || plan.factors[plan.count] % 4 != 0 || !CpuHasAvx2()) return false;
+  return WithFixedRadix(radix, [&](auto r) {
+    if constexpr (decltype(r)::value % 2 == 0) QuadFirst<decltype(r)::value>(plan, starts, input, output);
+  });
 }
 
 }  // namespace sonexa::spectrum
@@ -137,7 +131,10 @@ bool detail::QuadOffsetsPass(Complex* y, int radix, int sofar, int remain) {
 #else
 
 namespace sonexa::spectrum::detail {
-bool QuadOffsetsPass(Complex*, int, int, int) {
+bool QuadOffsetsPass(Complex*, int, int, int, const Complex*) {
+  return false;
+}
+bool QuadFirstPass(const FactorPlan&, const int*, const Complex*, Complex*) {
   return false;
 }
 }  // namespace sonexa::spectrum::detail

@@ -1,0 +1,58 @@
+// Capture from a real audio input: scripts/test.sh runs the suite with a private PulseAudio whose default
+// source is a 1 kHz sine. Without any PulseAudio server (PULSE_SERVER unset, no input device) the test
+// skips; with PULSE_SERVER set it must find the device.
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QtTest>
+#include <span>
+
+#include "spectrum/SpectrumAnalyser.h"
+#include "spectrum/qt/AudioCapture.h"
+
+using namespace sonexa::spectrum;
+
+class TestAudioCapture : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    if (!QMediaDevices::defaultAudioInput().isNull()) return;
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+      QSKIP(
+          "No audio input device and no PulseAudio server (PULSE_SERVER is unset); scripts/test.sh "
+          "starts one whose default source is a 1 kHz sine.");
+    QFAIL(qPrintable("PULSE_SERVER is " + qEnvironmentVariable("PULSE_SERVER") +
+                     " but it offers no default audio input"));
+  }
+
+  void capturesCompleteBuffersOfTheSine() {
+    AudioCapture capture;
+    QVERIFY(capture.ready());
+    QList<QByteArray> buffers;
+    connect(&capture, &AudioCapture::bufferReady, this, [&](const QByteArray& buffer) { buffers << buffer; });
+    QStringList errors;
+    connect(&capture, &AudioCapture::captureError, this, [&](const QString& line) { errors << line; });
+
+    // 0.5 s of sound; the first buffers of a fresh stream may still be ramping up.
+    QTRY_VERIFY_WITH_TIMEOUT(buffers.size() >= 24, 10000);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    for (const QByteArray& buffer : buffers) QCOMPARE(buffer.size(), kCaptureBufferBytes);
+
+    SpectrumAnalyser analyser;
+    analyser.ButtonClicked(true, capture.ready());
+    const QByteArray& last = buffers.last();
+    analyser.OnSamples(std::span(reinterpret_cast<const std::uint8_t*>(last.constData()), last.size()),
+                       false);
+    QVERIFY(analyser.AnalyseSpectrum());
+    int peak = 4;
+    for (int k = 4; k < kAnalysisLength / 2; ++k)
+      if (analyser.Magnitude(k) > analyser.Magnitude(peak)) peak = k;
+    // 1000 Hz / 23.4375 Hz per bin = 42.7.
+    QVERIFY2(std::abs(peak - 43) <= 2, qPrintable(QString("largest bin %1").arg(peak)));
+    QVERIFY2(analyser.Magnitude(peak) > 50.0f, qPrintable(QString::number(analyser.Magnitude(peak))));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestAudioCapture)
+#include "tst_audiocapture.moc"
