@@ -186,6 +186,7 @@ const TextPair& textPair(UiText text) {
   static const TextPair kLinked{"断开", "Unlink"};
   static const TextPair kUnlinked{"联机", "Link"};
   static const TextPair kEditError{"error", "error"};
+  static const TextPair kNoAudioDevice{"没检测到音频设备", "Audio device is not detected"};
   switch (text) {
     case UiText::StatusSearching:
       return kStatusSearching;

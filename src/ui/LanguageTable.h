@@ -42,6 +42,8 @@ enum class UiText {
   LinkButtonUnlinked,
   // An edit box without a kind.
   EditError,
+  // The spectrum button without an audio input.
+  NoAudioDevice,
 };
 
 // A text in both languages (UTF-8).

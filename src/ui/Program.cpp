@@ -18,6 +18,9 @@ Program::Program(const ProgramOptions& options)
             window.views().pages, language),
       panel(model, binding, link.pipeline(), window, drag),
       presets(model, window.views().right),
+      spectrum(window.views().tools, window.views().graph, window.views().hidden, drag, language, dialogs,
+               options.captureAudio),
+      graph(model, binding, editor, window, spectrum, drag),
       languageSwitch(model, language, window.controls(), window.views().pageBar, presenter),
       options_(options) {
   dialogs.setOwner(&window);
@@ -25,6 +28,8 @@ Program::Program(const ProgramOptions& options)
   presenter.showMainWindow = [this] { window.show(); };
   QObject::connect(&window, &MainWindow::firstShown, &window, [this] { startUp(); });
   QObject::connect(&window, &MainWindow::closeRequested, &link, [this] { link.closeRequest(); });
+  // The 10 ms tick: the graph first, then the spectrum (each rests while something is dragged).
+  QObject::connect(&window, &MainWindow::tick, &spectrum, [this] { spectrum.onTick(); });
 }
 
 void Program::startUp() {
@@ -32,6 +37,7 @@ void Program::startUp() {
   editor.attach(&window);
   tools.attachPageButtons();
   panel.attachInputBoxes();
+  graph.attachBandLabels();
 
   // Every channel's EQ starts flat in the image, without sending; every page shows it.
   ResetAllEqImages(model.image(), model.selection());

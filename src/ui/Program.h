@@ -4,7 +4,8 @@
 //
 // Controllers learn of changes from the model's change signal and are subscribed in this order, which is
 // the order they act in: navigation (captions of the page), editing (wheel), refresh (fills the page and
-// announces the states and the shown page), channel tools, right panel, presets.
+// announces the states and the shown page), channel tools, right panel, presets, graph (draws the shown
+// page).
 #pragma once
 
 #include <QStringList>
@@ -18,12 +19,14 @@
 #include "ui/LanguageTable.h"
 #include "ui/MainWindow.h"
 #include "ui/editing/EditController.h"
+#include "ui/graph/GraphController.h"
 #include "ui/language/LanguageController.h"
 #include "ui/link/LinkPresenter.h"
 #include "ui/navigation/NavigationController.h"
 #include "ui/panel/RightPanelController.h"
 #include "ui/presets/PresetsController.h"
 #include "ui/refresh/RefreshController.h"
+#include "ui/spectrum/SpectrumController.h"
 #include "ui/tools/ChannelToolsController.h"
 
 namespace sonexa::ui {
@@ -33,6 +36,8 @@ struct ProgramOptions {
   link::LinkPort* port = nullptr;
   // Whether the first show starts the port search, as the program does.
   bool searchAtStart = true;
+  // Whether the audio input is opened for the spectrum, as the program does.
+  bool captureAudio = true;
 };
 
 class Program {
@@ -59,6 +64,8 @@ class Program {
   ChannelToolsController tools;
   RightPanelController panel;
   PresetsController presets;
+  SpectrumController spectrum;
+  GraphController graph;
   LanguageController languageSwitch;
 
  private:

@@ -15,6 +15,7 @@ UiRig::UiRig(bool show) {
   sonexa::ui::ProgramOptions options;
   options.port = &port_;
   options.searchAtStart = false;
+  options.captureAudio = false;
   program_ = std::make_unique<sonexa::ui::Program>(options);
   program_->dialogs.informSink = [this](const QString& text, const QString&) { messages.append(text); };
   program_->dialogs.askSink = [this](const QString& text, const QString&) {

@@ -112,6 +112,54 @@ class ScreenshotsTest : public QObject {
     save(&w, QStringLiteral("window-volume-marks.png"));
   }
 
+  // The response curves of the music, output and dynamic-EQ pages, with a band label, at 1x and 2x.
+  void graphPages() {
+    testsupport::UiRig rig;
+    sonexa::ParameterImage& image = rig.image();
+    const auto band = [&](int block, int b, int type, int frequency, int gain, int q) {
+      const int base = sonexa::EqBaseTable[static_cast<std::size_t>(block)];
+      image.setDevice(block, sonexa::EqBandAddress(base, b, 0), type);
+      image.setDevice(block, sonexa::EqBandAddress(base, b, 1), frequency);
+      image.setDevice(block, sonexa::EqBandAddress(base, b, 2), gain);
+      image.setDevice(block, sonexa::EqBandAddress(base, b, type >= 2 ? 4 : 3), q);
+    };
+    band(0, 0, 2, 40, 150, 10);    // low shelf +6 dB
+    band(0, 4, 1, 110, 95, 30);    // narrow cut
+    band(0, 9, 1, 215, 140, 16);   // presence lift
+    band(0, 14, 3, 320, 100, 10);  // high shelf -4 dB
+    image.setDevice(0, 4, 3);      // high-pass 12 dB Butterworth at 40 Hz
+    image.setDevice(0, 5, 40);
+    image.setDevice(0, 6, 9);  // low-pass 24 dB Linkwitz-Riley at 16 kHz
+    image.setDevice(0, 7, 323);
+    band(6, 2, 1, 80, 90, 20);
+    band(6, 7, 1, 250, 150, 25);
+    image.setDevice(6, 16, 8);
+    image.setDevice(6, 17, 60);
+    image.setDevice(6, 18, 3);
+    image.setDevice(6, 19, 280);
+    band(1, 0, 1, 60, 90, 16);
+    band(1, 1, 1, 150, 150, 22);
+    band(1, 2, 3, 280, 100, 10);
+    rig.model().Notify({sonexa::ChangeKind::Everything, sonexa::ChangeCause::Download});
+    const struct {
+      const char* tab;
+      const char* file;
+      const char* edit;
+    } pages[] = {{"FormMusTabBtn", "graph-music", "MusGainEdit5"},
+                 {"FormMAINTabBtn", "graph-outputs", "MainGainEdit8"},
+                 {"FormDYNBtn", "graph-dynamic-eq", "DEQGainEdit2"}};
+    for (const auto& page : pages) {
+      rig.press(page.tab);
+      QTest::mouseClick(rig.find(page.edit), Qt::LeftButton);
+      rig.program().graph.RefreshGraphTick();
+      rig.program().graph.DrawPageGraph(
+          rig.page().SelectedBand[static_cast<std::size_t>(std::min(rig.page().PageCode % 256, 7))],
+          rig.page().PageBlock);
+      save(&rig.window(), QString::fromLatin1(page.file) + QStringLiteral(".png"));
+      save(&rig.window(), QString::fromLatin1(page.file) + QStringLiteral("@2x.png"), 2.0);
+    }
+  }
+
   void startupLock() {
     MainWindow w;
     w.show();

@@ -1,0 +1,65 @@
+// The spectrum of the PC's audio input under the response curve: the capture, opened with the window and
+// recording until the program ends, the spectrum button with its message when there is no input, the
+// low-floor button, and the analysis and drawing cycle on the window's 10 ms tick (skipped while a point or
+// mark is dragged).
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "graph/GraphCoordinates.h"
+#include "graph/SpectrumBars.h"
+#include "spectrum/SpectrumAnalyser.h"
+#include "ui/window/WindowViews.h"
+
+namespace sonexa::spectrum {
+class AudioCapture;
+}
+
+namespace sonexa::ui {
+
+class Dialogs;
+class Language;
+struct DragState;
+
+class SpectrumController : public QObject {
+  Q_OBJECT
+
+ public:
+  // Without `capture` no input is opened (the button then reports that there is none).
+  SpectrumController(const ChannelToolsView& tools, const GraphPanelView& graph,
+                     const HiddenPartsView& hidden, const DragState& drag, const Language& language,
+                     Dialogs& dialogs, bool capture, QObject* parent = nullptr);
+  ~SpectrumController() override;
+
+  bool audioInputReady() const;
+  bool on() const { return analyser_.on(); }
+  // 1: the level scale reaches down to -64 dB, 0: to -52 dB.
+  int floorSelector() const { return lowFloor_; }
+  // The bars of the last analysis for a plot.
+  graph::SpectrumBars bars(const graph::GraphCoordinates& plot) const;
+  spectrum::SpectrumAnalyser& analyser() { return analyser_; }
+
+  void onSpectrumClicked();
+  void onLowFloorClicked();
+  // One tick of the window's 10 ms timer.
+  void onTick();
+
+ signals:
+  // The spectrum went off: the page graph is drawn again without bars.
+  void switchedOff();
+
+ private:
+  ChannelToolsView tools_;
+  GraphPanelView graph_;
+  HiddenPartsView hidden_;
+  const DragState& drag_;
+  const Language& language_;
+  Dialogs& dialogs_;
+  std::unique_ptr<spectrum::AudioCapture> capture_;
+  spectrum::SpectrumAnalyser analyser_;
+  int buttonState_ = 0;
+  int lowFloor_ = 0;
+};
+
+}  // namespace sonexa::ui

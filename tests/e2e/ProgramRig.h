@@ -1,0 +1,94 @@
+// The whole program as it runs (the Program object the entry point builds) against the simulated processor
+// on a pseudo-terminal, for end-to-end tests: the port search finds the simulator, every frame the program
+// sends is traced, messages and questions are recorded (questions answered as set). The link's timers
+// run faster; the link counts ticks, not milliseconds, so every count and ratio stays.
+#pragma once
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+#include "LinkRig.h"
+#include "support/Controls.h"
+#include "ui/Program.h"
+
+namespace e2e {
+
+struct ProgramRig {
+  explicit ProgramRig(const sonexa::device::SimulatorSettings& settings = {}) {
+    host = std::make_unique<sonexa::device::SimulatorHost>(settings);
+    if (!host->start()) qFatal("pseudo-terminal: %s", qPrintable(host->errorString()));
+    host->setTrace([this](bool incoming, const std::vector<std::uint8_t>& bytes) {
+      if (incoming)
+        fromPc.append(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+    });
+    sonexa::ui::ProgramOptions options;
+    options.captureAudio = false;
+    program = std::make_unique<sonexa::ui::Program>(options);
+    program->dialogs.informSink = [this](const QString& text, const QString&) { messages.append(text); };
+    program->dialogs.askSink = [this](const QString& text, const QString&) {
+      questions.append(text);
+      return answer;
+    };
+    program->link.serialPort().setListSystemPorts(false);
+    program->setExtraPorts({host->slavePath()});
+    program->link.timer1()->setInterval(200);
+    program->link.timer2()->setInterval(25);
+    program->link.holdTimer()->setInterval(10);
+  }
+  ~ProgramRig() {
+    program.reset();
+    host->stop();
+  }
+
+  sonexa::device::SimulatedProcessor& processor() { return host->processor(); }
+  int word(int block, int index) { return processor().word(block, index); }
+  bool online() { return program->link.controller().Online(); }
+
+  // Shows the window (its start-up starts the search) and waits for the download.
+  bool start() {
+    program->window.show();
+    if (!QTest::qWaitForWindowExposed(&program->window)) return false;
+    QTest::qWaitFor([this] { return online() || !messages.isEmpty(); }, 30000);
+    fromPc.clear();
+    return online();
+  }
+
+  // Word writes of parameters the program sent since the trace was last cleared, as (address, value).
+  QList<QPair<int, int>> writes() {
+    QList<QPair<int, int>> out;
+    for (const sonexa::Bytes& f : linke2e::SplitFrames(fromPc)) {
+      if (!linke2e::IsWordWrite(f)) continue;
+      out.append({(f[4] << 8) | f[5], f[6] | (f[7] << 8)});
+    }
+    return out;
+  }
+  // Waits until the processor has taken everything sent so far (a keep-alive round trip).
+  bool settle() {
+    const int before = processor().counters().keepAlives;
+    return QTest::qWaitFor([&] { return processor().counters().keepAlives > before; }, 5000);
+  }
+
+  template <typename T = QWidget>
+  T* find(const char* name) {
+    return testsupport::control<T>(&program->window, name);
+  }
+  void press(const char* name) { find<QAbstractButton>(name)->click(); }
+  void type(const char* name, const QString& text) {
+    auto* edit = find<QLineEdit>(name);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+
+  std::unique_ptr<sonexa::device::SimulatorHost> host;
+  std::unique_ptr<sonexa::ui::Program> program;
+  QStringList messages;
+  QStringList questions;
+  bool answer = true;
+  QByteArray fromPc;
+};
+
+}  // namespace e2e
