@@ -218,6 +218,7 @@ void LinkController::Transition(int n) {
     case SyncComplete:
       model_.selection().OutputMode = std::min(image_.device(0, kOutputModeIndex), kMaxOutputMode);
       if (firstSyncState_ == 0) firstSyncState_ = 1;
+      if (direction_ == SyncDirection::Download) model_.stores().Downloaded = true;
       // Every page is filled from the new image before the link counts as online.
       model_.Notify({ChangeKind::Everything,
                      direction_ == SyncDirection::Upload ? ChangeCause::Upload : ChangeCause::Download});

@@ -44,6 +44,8 @@ void WritePipeline::SetParameterPaced(ParamAddress pageAddress, int value) {
 
 void WritePipeline::SendPresetSave(int number, std::string_view name) {
   link_.Send(EncodePresetSave(number, name));
+  // The save completes with the processor's acknowledgement of this frame, not with an earlier one.
+  link_.linkSignals().AckReceived = false;
   pendingResult_ = PresetSaved;
   link_.ShowLinkStatus(LinkStatus::Saving);
   link_.SetLinkState(0);

@@ -32,7 +32,8 @@ class WritePipeline {
   // one per acknowledgement.
   void SetParameterPaced(ParamAddress pageAddress, int value);
   // Sends a preset save (number 0..21, name cut or padded to 20 characters) straight to the port and
-  // waits for the processor's acknowledgement; then the link is online again and "保存成功!" shows.
+  // waits for the processor's acknowledgement of that frame; then the link is online again and the
+  // saved message shows.
   void SendPresetSave(int number, std::string_view name);
   // Handler of the 20 ms hold timer.
   void HoldTick();

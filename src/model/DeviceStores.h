@@ -14,6 +14,8 @@ struct DeviceStores {
   std::string SystemPassword;
   // Panel-lock password (4 digits when valid); empty until downloaded.
   std::string PanelPassword;
+  // True once a whole download has completed: the image then holds the processor's registers too.
+  bool Downloaded = false;
 };
 
 }  // namespace sonexa

@@ -84,6 +84,8 @@ struct PageState {
   std::array<int, 8> SelectedBand{};
   // The start-up lock is shown: the page bar does not change pages until the panel password is entered.
   bool PageBarLocked = false;
+  // The access code revealed the hidden tab: the hidden EQ page opens and factory presets may be saved.
+  bool HiddenTabRevealed = false;
 };
 
 // The effect tab (0 echo A, 1 echo B, 2 reverb) of the effect block shown.

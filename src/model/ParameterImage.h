@@ -96,6 +96,9 @@ class ParameterImage {
   using Row = std::array<int32_t, kRowCells>;
   using Rows = std::array<Row, kBlockCount>;
 
+  // Both images hold the same values.
+  bool operator==(const ParameterImage&) const = default;
+
   // True when block and index name a cell of either image.
   static constexpr bool Contains(int block, int index) {
     return block >= 0 && block < kBlockCount && index >= 0 && index < kRowCells;

@@ -169,61 +169,59 @@ const std::vector<FixedText>& fixedTexts() {
 }
 
 const TextPair& textPair(UiText text) {
-  static const TextPair kStatusSearching{"设备搜索...", "Search..."};
-  static const TextPair kStatusLinking{"连接中...", "Linking..."};
-  static const TextPair kStatusOnline{"设备已连接", "Online"};
-  static const TextPair kStatusOffline{"设备未连接", "Off Line"};
-  static const TextPair kStatusLoading{"加载中...", "Loading..."};
-  static const TextPair kStatusSaving{"保存中...", "Saving..."};
-  static const TextPair kStatusUploading{"下载数据...", "Download..."};
-  static const TextPair kCaptionNotice{"提示", "Confirm"};
-  static const TextPair kCaptionConfirm{"Confirm", "Confirm"};
-  static const TextPair kConnectFailed{"连接失败!", "Off Line!"};
-  static const TextPair kLinkLost{"已断开连接!", "Off Line!"};
-  static const TextPair kPresetSaved{"保存成功!", "Save Success!"};
-  static const TextPair kDialogCaption{"设备状态", "Device Staus"};
-  static const TextPair kDialogWarning{"请稍等,可能需要几秒钟才能完成操作！", "Please Wait for a moment!"};
-  static const TextPair kLinked{"断开", "Unlink"};
-  static const TextPair kUnlinked{"联机", "Link"};
-  static const TextPair kEditError{"error", "error"};
-  static const TextPair kNoAudioDevice{"没检测到音频设备", "Audio device is not detected"};
-  switch (text) {
-    case UiText::StatusSearching:
-      return kStatusSearching;
-    case UiText::StatusLinking:
-      return kStatusLinking;
-    case UiText::StatusOnline:
-      return kStatusOnline;
-    case UiText::StatusOffline:
-      return kStatusOffline;
-    case UiText::StatusLoading:
-      return kStatusLoading;
-    case UiText::StatusSaving:
-      return kStatusSaving;
-    case UiText::StatusUploading:
-      return kStatusUploading;
-    case UiText::CaptionNotice:
-      return kCaptionNotice;
-    case UiText::CaptionConfirm:
-      return kCaptionConfirm;
-    case UiText::MessageConnectFailed:
-      return kConnectFailed;
-    case UiText::MessageLinkLost:
-      return kLinkLost;
-    case UiText::MessagePresetSaved:
-      return kPresetSaved;
-    case UiText::DialogCaption:
-      return kDialogCaption;
-    case UiText::DialogWarning:
-      return kDialogWarning;
-    case UiText::LinkButtonLinked:
-      return kLinked;
-    case UiText::LinkButtonUnlinked:
-      return kUnlinked;
-    case UiText::EditError:
-      return kEditError;
-  }
-  return kEditError;
+  struct Row {
+    UiText id;
+    TextPair pair;
+  };
+  // Every run-time text, in the order of UiText.
+  static const Row kRows[] = {
+      {UiText::StatusSearching, {"设备搜索...", "Search..."}},
+      {UiText::StatusLinking, {"连接中...", "Linking..."}},
+      {UiText::StatusOnline, {"设备已连接", "Online"}},
+      {UiText::StatusOffline, {"设备未连接", "Off Line"}},
+      {UiText::StatusLoading, {"加载中...", "Loading..."}},
+      {UiText::StatusSaving, {"保存中...", "Saving..."}},
+      {UiText::StatusUploading, {"下载数据...", "Download..."}},
+      {UiText::CaptionNotice, {"提示", "Confirm"}},
+      {UiText::CaptionConfirm, {"Confirm", "Confirm"}},
+      {UiText::MessageConnectFailed, {"连接失败!", "Off Line!"}},
+      {UiText::MessageLinkLost, {"已断开连接!", "Off Line!"}},
+      {UiText::MessagePresetSaved, {"保存成功!", "Save Success!"}},
+      {UiText::DialogCaption, {"设备状态", "Device Staus"}},
+      {UiText::DialogWarning, {"请稍等,可能需要几秒钟才能完成操作！", "Please Wait for a moment!"}},
+      {UiText::LinkButtonLinked, {"断开", "Unlink"}},
+      {UiText::LinkButtonUnlinked, {"联机", "Link"}},
+      {UiText::EditError, {"error", "error"}},
+      {UiText::NoAudioDevice, {"没检测到音频设备", "Audio device is not detected"}},
+      {UiText::PresetLoadQuestion, {"模式切换为", "Load Mode to"}},
+      {UiText::PresetSaveQuestion, {"保存当前模式为 ", "Save Mode to "}},
+      {UiText::PresetSaveUserMode,
+       {"用户模式无法执行保存操作!", "Users can not perform the save operation mode!"}},
+      {UiText::PresetSaveFactory, {"工厂模式无法保存", "Factory modes cannot be saved"}},
+      {UiText::PresetSaveOffline, {"设备未连接,无法保存模式!", "Not connected: the mode cannot be saved!"}},
+      {UiText::FileOverwriteQuestion, {"文件已存在,覆盖它吗?", "File already exists, overwrite it right?"}},
+      {UiText::FileOverwriteCaption, {"*系统提示*", "*Confirm*"}},
+      {UiText::FileLoadQuestion, {"加载模式：", "Load File Data："}},
+      {UiText::FileNotFound, {"文件不存在", "File not find!"}},
+      {UiText::FileFormatError, {"文件格式错误!", "File format error!"}},
+      {UiText::FileCorrupted, {"数据文件损坏!", "Data file is corrupted!"}},
+      {UiText::FileUnreadable, {"文件无法读取: ", "The file cannot be read: "}},
+      {UiText::FileSaveFailed, {"文件保存失败: ", "The file could not be saved: "}},
+      {UiText::FileNameInvalid, {"文件名无效: ", "Invalid file name: "}},
+      {UiText::FileNameEmpty, {"请输入文件名", "please type a name"}},
+      {UiText::FileNameSeparator, {"不能包含 / 或 \\", "it must not contain / or \\"}},
+      {UiText::FileNameDotDot, {"不能包含 ..", "it must not contain .."}},
+      {UiText::FileNameControl, {"不能包含控制字符", "it must not contain control characters"}},
+      {UiText::FileNameTooLong, {"最多100个字符", "at most 100 characters"}},
+      {UiText::FileFolderHint, {"参数文件夹: ", "Parameter files in: "}},
+      {UiText::WrongPassword, {"密码错误!", "Wrong password!"}},
+      {UiText::PasswordsDiffer, {"密码不一致!", "The two new passwords differ!"}},
+      {UiText::Unlocked, {"解锁成功", "Unlocked"}},
+  };
+  for (const Row& row : kRows)
+    if (row.id == text) return row.pair;
+  static const TextPair kMissing{"", ""};
+  return kMissing;
 }
 
 QString Language::pick(const TextPair& pair) const {

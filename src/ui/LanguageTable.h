@@ -44,6 +44,32 @@ enum class UiText {
   EditError,
   // The spectrum button without an audio input.
   NoAudioDevice,
+  // Presets: the questions start with these texts (the entry and "?" follow).
+  PresetLoadQuestion,    // "模式切换为" / "Load Mode to"
+  PresetSaveQuestion,    // "保存当前模式为 " / "Save Mode to "
+  PresetSaveUserMode,    // the save refused in user mode
+  PresetSaveFactory,     // the save refused on a factory slot
+  PresetSaveOffline,     // the save refused without a link
+  // Parameter files.
+  FileOverwriteQuestion,
+  FileOverwriteCaption,
+  FileLoadQuestion,      // the name and " ?" follow
+  FileNotFound,
+  FileFormatError,
+  FileCorrupted,
+  FileUnreadable,        // the reason follows
+  FileSaveFailed,        // the reason follows
+  FileNameInvalid,       // the reason follows
+  FileNameEmpty,
+  FileNameSeparator,
+  FileNameDotDot,
+  FileNameControl,
+  FileNameTooLong,
+  FileFolderHint,        // the grid's tooltip; the folder follows
+  // Passwords and locks.
+  WrongPassword,
+  PasswordsDiffer,
+  Unlocked,
 };
 
 // A text in both languages (UTF-8).

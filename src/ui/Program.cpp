@@ -1,7 +1,11 @@
 // Building and wiring the program, and its start-up when the main window first shows.
 #include "ui/Program.h"
 
+#include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTimer>
+
+#include "presets/ParameterFolder.h"
 
 #include "model/EqDefaults.h"
 
@@ -17,10 +21,11 @@ Program::Program(const ProgramOptions& options)
       tools(model, binding, link.pipeline(), window.views().tools, window.views().sheets,
             window.views().pages, language),
       panel(model, binding, link.pipeline(), window, drag),
-      presets(model, window.views().right),
+      presets(model, link.controller(), window.views().right, window.views().hidden, language, dialogs),
       spectrum(window.views().tools, window.views().graph, window.views().hidden, drag, language, dialogs,
                options.captureAudio),
       graph(model, binding, editor, window, spectrum, drag),
+      access(model, link.controller(), navigation, window.views(), language, dialogs),
       languageSwitch(model, language, window.controls(), window.views().pageBar, presenter),
       options_(options) {
   dialogs.setOwner(&window);
@@ -50,6 +55,13 @@ void Program::startUp() {
     } catch (...) {
     }
   }
+  // The parameter files' folder and their list.
+  presets.setFileFolder(options_.fileFolder
+                            ? *options_.fileFolder
+                            : presets::ChooseFileFolder(
+                                  QCoreApplication::applicationDirPath().toStdString(),
+                                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()));
+  presets.FillFileList();
   if (link.controller().FirstSyncState() != 2) navigation.onPageTabClicked(kTabMusic);
   window.timer1()->start();
   window.setWindowShown(true);

@@ -5,10 +5,12 @@
 // Controllers learn of changes from the model's change signal and are subscribed in this order, which is
 // the order they act in: navigation (captions of the page), editing (wheel), refresh (fills the page and
 // announces the states and the shown page), channel tools, right panel, presets, graph (draws the shown
-// page).
+// page), access (the start-up lock after the page is shown).
 #pragma once
 
 #include <QStringList>
+#include <filesystem>
+#include <optional>
 
 #include "link/qt/LinkForm.h"
 #include "link/qt/StatusDialog.h"
@@ -18,13 +20,14 @@
 #include "ui/DragState.h"
 #include "ui/LanguageTable.h"
 #include "ui/MainWindow.h"
+#include "ui/access/AccessController.h"
 #include "ui/editing/EditController.h"
 #include "ui/graph/GraphController.h"
 #include "ui/language/LanguageController.h"
 #include "ui/link/LinkPresenter.h"
 #include "ui/navigation/NavigationController.h"
 #include "ui/panel/RightPanelController.h"
-#include "ui/presets/PresetsController.h"
+#include "ui/presets/PresetsAndFilesController.h"
 #include "ui/refresh/RefreshController.h"
 #include "ui/spectrum/SpectrumController.h"
 #include "ui/tools/ChannelToolsController.h"
@@ -38,6 +41,9 @@ struct ProgramOptions {
   bool searchAtStart = true;
   // Whether the audio input is opened for the spectrum, as the program does.
   bool captureAudio = true;
+  // The folder of the parameter files; by default Mode/KMode beside the program when it is writable,
+  // otherwise in the user's data folder.
+  std::optional<std::filesystem::path> fileFolder;
 };
 
 class Program {
@@ -63,9 +69,10 @@ class Program {
   RefreshController refresh;
   ChannelToolsController tools;
   RightPanelController panel;
-  PresetsController presets;
+  PresetsAndFilesController presets;
   SpectrumController spectrum;
   GraphController graph;
+  AccessController access;
   LanguageController languageSwitch;
 
  private:

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -25,6 +26,7 @@ struct ProgramRig {
     });
     sonexa::ui::ProgramOptions options;
     options.captureAudio = false;
+    options.fileFolder = std::filesystem::path(fileFolder.path().toStdString());
     program = std::make_unique<sonexa::ui::Program>(options);
     program->dialogs.informSink = [this](const QString& text, const QString&) { messages.append(text); };
     program->dialogs.askSink = [this](const QString& text, const QString&) {
@@ -83,6 +85,7 @@ struct ProgramRig {
     QTest::keyClick(edit, Qt::Key_Return);
   }
 
+  QTemporaryDir fileFolder;
   std::unique_ptr<sonexa::device::SimulatorHost> host;
   std::unique_ptr<sonexa::ui::Program> program;
   QStringList messages;

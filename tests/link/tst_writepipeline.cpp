@@ -225,6 +225,8 @@ class TestWritePipeline : public QObject {
     rig.GoOnline();
     int rebuilt = 0;
     rig.model.Subscribe([&](const ModelChange& c) { rebuilt += c.kind == ChangeKind::StoresChanged; });
+    // An acknowledgement of something sent earlier does not count for the save.
+    rig.controller.linkSignals().AckReceived = true;
     rig.controller.pipeline().SendPresetSave(4, "ROCK");
     const std::vector<Bytes> sent = Frames(rig);
     QCOMPARE(sent.size(), std::size_t(1));

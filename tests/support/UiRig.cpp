@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "link/FrameCodec.h"
 
@@ -16,6 +17,7 @@ UiRig::UiRig(bool show) {
   options.port = &port_;
   options.searchAtStart = false;
   options.captureAudio = false;
+  options.fileFolder = std::filesystem::path(fileFolder_.path().toStdString());
   program_ = std::make_unique<sonexa::ui::Program>(options);
   program_->dialogs.informSink = [this](const QString& text, const QString&) { messages.append(text); };
   program_->dialogs.askSink = [this](const QString& text, const QString&) {

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "link/tst_linkcontroller_fakes.h"
@@ -35,6 +36,7 @@ class UiRig {
   sonexa::SelectionState& selection() { return program_->model.selection(); }
   sonexa::link::LinkController& link() { return program_->link.controller(); }
   linktest::RecordingPort& port() { return port_; }
+  QString fileFolder() const { return fileFolder_.path(); }
 
   template <typename T = QWidget>
   T* find(const char* name) {
@@ -59,6 +61,8 @@ class UiRig {
   bool answer = true;     // the answer to every question
 
  private:
+  // The parameter files' folder of this rig (empty at start, removed at the end).
+  QTemporaryDir fileFolder_;
   linktest::RecordingPort port_;
   std::unique_ptr<sonexa::ui::Program> program_;
   QList<sonexa::Bytes> otherFrames_;

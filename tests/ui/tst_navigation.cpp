@@ -88,6 +88,12 @@ class NavigationTest : public QObject {
   PageRig& clean() {
     PageRig& p = *shared_;
     if (p.languageFlag() != 1) p.press("RzToolButton11");
+    // A test that switched the panel lock on left the start-up lock up: unlock it as a user would.
+    if (p.find("FirstCheckGrop")->isVisible()) {
+      p.rig.model().stores().PanelPassword = "1234";
+      p.find<QLineEdit>("PanelPassWordEdit")->setText(QStringLiteral("1234"));
+      p.press("RzBmpButton4");
+    }
     p.image.Clear();
     p.state() = PageState{};
     ResetAllEqImages(p.image, p.selection());
