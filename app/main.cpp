@@ -1,3 +1,6 @@
+// The program's entry point: options (--port, --demo), font and style, then the Program and its event loop.
+// --help is answered before QApplication exists, so it works without a display.
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStringList>

@@ -1,3 +1,7 @@
+// Factory memory and the first-start state of the simulated processor; see ProcessorState.h.
+// Each preset differs from the factory memory in two words (echo A level, music volume), so a test can
+// tell which one was loaded.
+
 #include "device/ProcessorState.h"
 
 #include <algorithm>

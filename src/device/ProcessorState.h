@@ -1,3 +1,5 @@
+// The simulated processor's lasting memory: 31 rows of parameter words, 22 presets, passwords and
+// device identity. Control registers are words of row 30, exactly where the real processor keeps them.
 #pragma once
 
 #include <array>

@@ -1,3 +1,6 @@
+// Opening a raw 115200-baud pseudo-terminal and non-blocking reads and writes on its master; see Pty.h.
+// readSome and writeSome return 0, not an error, when the master would block.
+
 #include "device/Pty.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// A pseudo-terminal pair standing in for the serial cable between program and simulated processor.
+// The slave end is held open here too, so the master survives the program closing and reopening the port.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The simulated processor's frame parser and command handlers; see SimulatedProcessor.h.
+// A malformed or out-of-range frame is counted, logged as a problem and left unanswered, never applied.
+
 #include "device/SimulatedProcessor.h"
 
 #include <algorithm>

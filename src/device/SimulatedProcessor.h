@@ -1,3 +1,5 @@
+// The simulated processor: the device end of the serial protocol as pure bytes-in, bytes-out, plus
+// counters of everything the PC got wrong. Tests expect every rejection counter to stay at 0.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Parsing the simulator tool's options into SimulatorSettings; see SimulatorOptions.h.
+// Every valued option takes its value either as "--name value" or as "--name=value".
+
 #include "device/SimulatorOptions.h"
 
 #include <charconv>

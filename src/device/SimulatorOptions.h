@@ -1,3 +1,5 @@
+// The simulator tool's command line (--state, factory settings, line and fault options) and its help text.
+// Parsing stops at the first unknown option or bad value and names it in `error`.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// What the simulated processor starts with and which faults it plays: passwords, registers, preset
+// names, frame size and the every-Nth fault counts. All of it can be set from the simulator's command line.
 #pragma once
 
 #include <array>

@@ -1,3 +1,6 @@
+// Writing and strictly parsing the simulator's state file; see StateFile.h.
+// Every block, preset and password must appear and the "end" line must be last, so a cut-off file is refused.
+
 #include "device/StateFile.h"
 
 #include <fcntl.h>

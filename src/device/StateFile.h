@@ -1,3 +1,5 @@
+// The simulated processor's memory kept on disk between runs, as a versioned text file.
+// A file that fails to parse is reported and left untouched, never half loaded or overwritten.
 #pragma once
 
 #include <string>

@@ -1,3 +1,6 @@
+// Biquad prototypes of bands and crossover sections and their placement on the base grid; see
+// FilterResponse.h. Low-pass sections guard the vanishing numerator at the top of the grid against log(0).
+
 #include "graph/FilterResponse.h"
 
 #include <algorithm>

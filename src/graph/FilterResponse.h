@@ -1,3 +1,5 @@
+// The response of one EQ band or crossover filter as dB on the graph's 463-column base grid.
+// Each response is computed as a prototype centred on column 231, then shifted to the slot's frequency.
 #pragma once
 
 #include <array>

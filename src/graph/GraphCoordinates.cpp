@@ -1,3 +1,6 @@
+// The plot's frequency, level and spectrum-level mappings; see GraphCoordinates.h.
+// RoundHalfEven relies on the default floating-point rounding mode, which rounds halves to even.
+
 #include "graph/GraphCoordinates.h"
 
 #include <cmath>

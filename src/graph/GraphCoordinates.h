@@ -1,3 +1,5 @@
+// Converting between frequency / level and pixels of the response plot, plus the graph's rounding rule.
+// The horizontal scale is fixed when the grid is built; the height is read each time.
 #pragma once
 
 namespace sonexa::graph {

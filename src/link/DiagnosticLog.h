@@ -1,3 +1,5 @@
+// Where the receive side reports: the diagnostic log (lines are only ever appended) and the
+// device-identity sink, each with a small in-memory implementation that tests read.
 #pragma once
 
 #include <string>

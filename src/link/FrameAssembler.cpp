@@ -1,3 +1,6 @@
+// The frame assembler's byte-by-byte state machine; see FrameAssembler.h.
+// Bytes not yet taken stay pending between calls, so one call may complete several messages or none.
+
 #include "link/FrameAssembler.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The receive assembler: turns bytes from the serial port, in whatever pieces they arrive, into whole
+// messages. A partial message is dropped once it has waited longer than the port's read timeout allows.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,6 @@
+// Building every frame the PC sends, and the checksum both directions share; see FrameCodec.h.
+// Block 0 is too long for one frame and always travels as two, split at parameter 112.
+
 #include "link/FrameCodec.h"
 
 #include <algorithm>

@@ -1,11 +1,10 @@
-#pragma once
-
 // Byte layout of the messages on the serial line to the processor.
 //
 // DataFrame: F5 B1 LEN CMD ADDR_HI ADDR_LO payload... SUM, where LEN = payload size + 4 (the bytes after
 // the length byte) and SUM is the low byte of F5 + CMD + ADDR_HI + ADDR_LO + every payload byte.
 // ShortFrame: EE BB or EE AA, the processor's acknowledgement. Addresses travel high byte first,
 // 16-bit values inside a payload low byte first. Every function here is pure.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

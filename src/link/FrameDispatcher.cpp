@@ -1,3 +1,6 @@
+// Applying received data frames to the device image and the stores; see FrameDispatcher.h.
+// Nothing is ever written outside the image's rows, and password bytes are masked in the checksum report.
+
 #include "link/FrameDispatcher.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The dispatcher: where each complete data frame from the processor lands (device image, preset names,
+// passwords, device identity). A bad checksum is logged but the frame is still applied.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,7 @@
+// The port search, transfer sequencer and link transitions; see LinkController.h.
+// The sequencer moves on only when SyncSignal says the last step was answered (a data frame, or on upload
+// an acknowledgement); an unanswered step is sent again, and after that the transfer fails.
+
 #include "link/LinkController.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The link controller: port search, the download / upload sequencer, link transitions and status reports.
+// It keeps no time itself: the Qt form runs the three timers and calls the ticks, tests call them directly.
 #pragma once
 
 #include <functional>

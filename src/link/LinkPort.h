@@ -1,3 +1,5 @@
+// The serial port as the link controller sees it, so the controller can be driven by a fake in tests.
+// Only names, open/close and writes go through here; received bytes go straight to the assembler.
 #pragma once
 
 #include <string>

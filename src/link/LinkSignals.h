@@ -1,3 +1,5 @@
+// The flags by which the receive side tells the link controller and the write pipeline that the processor
+// answered. The receive side only sets them; the readers reset them.
 #pragma once
 
 namespace sonexa {

@@ -1,3 +1,6 @@
+// Pushing and popping the pending write ring; see PendingWriteQueue.h.
+// A full ring overwrites its newest entry rather than advancing, so it can never wrap round to look empty.
+
 #include "link/PendingWriteQueue.h"
 
 namespace sonexa::link {

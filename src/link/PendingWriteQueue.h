@@ -1,3 +1,5 @@
+// The ring of parameter writes waiting for the processor's acknowledgement of the previous one.
+// Writes coalesce: a new value for the parameter of the newest waiting entry replaces that entry's value.
 #pragma once
 
 #include <array>

@@ -1,3 +1,6 @@
+// Sending or queueing each parameter write and the hold-timer supervision of the line; see WritePipeline.h.
+// A write leaves at once only while the line is free (acknowledged and nothing queued); otherwise it waits.
+
 #include "link/WritePipeline.h"
 
 #include "link/FrameCodec.h"

@@ -1,3 +1,4 @@
+// The model caption of the main window's title strip and the application's own title, as constants.
 #pragma once
 
 namespace sonexa {

@@ -1,3 +1,5 @@
+// The texts the processor reports besides its parameter memory: preset names and the two passwords.
+// They are kept as raw bytes from the line and survive a disconnect.
 #pragma once
 
 #include <array>

@@ -1,3 +1,6 @@
+// Default band frequencies per block class and the EQ reset of both images; see EqDefaults.h.
+// The music EQ's right-channel bank (indexes 85..159) is reset in the device image too, whatever the link.
+
 #include "model/EqDefaults.h"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The flat EQ every band starts from and the reset that writes it into both images.
+// The reset only fills the images; sending the values to the processor is up to the caller.
 #pragma once
 
 #include <array>

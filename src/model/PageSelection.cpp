@@ -1,3 +1,7 @@
+// Page tab presses, the pull of the view image and the data side of a page refresh; see PageSelection.h.
+// A refresh pulls every page block from the device image, whatever `which` names; `which` only picks
+// the controls to refill.
+
 #include "model/PageSelection.h"
 
 namespace sonexa {

@@ -1,10 +1,9 @@
-#pragma once
-
 // The page model: one set of page controls serves several device blocks (both microphones, both echoes,
 // the eighteen output blocks, the three hidden-EQ variants). This file holds which block each shared
 // page stands for, what pressing a page tab changes, the pull of the view image from the device image
 // for the current selection, and the data side of a page refresh (the link flags, the output mode and
 // the switches that live in the image). Setting the widgets from this data is the ui's work.
+#pragma once
 
 #include <array>
 #include <optional>

@@ -1,3 +1,6 @@
+// Cell access of both images and the page-to-device address transforms; see ParameterImage.h.
+// The same page address reaches a different device cell after a tab, output mode or link change.
+
 #include "model/ParameterImage.h"
 
 namespace sonexa {

@@ -1,8 +1,7 @@
-#pragma once
-
 // The processor's parameter memory as the PC keeps it: 31 blocks of 16-bit words, held twice (the device
 // image in the processor's own order, the view image as the pages show the selected channel), plus the
 // address map that turns the address a page control carries into the address where the value lives.
+#pragma once
 
 #include <array>
 #include <cstddef>

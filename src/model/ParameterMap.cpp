@@ -1,3 +1,7 @@
+// The parameter map written out block by block, built once on first use; see ParameterMap.h.
+// Controls are bound at the template block of their page: block 2 for both microphones, 6 for the outputs
+// (the right channel's delay and mute at 9 and 15).
+
 #include "model/ParameterMap.h"
 
 #include <map>

@@ -1,9 +1,8 @@
-#pragma once
-
 // The parameter map: which control shows which parameter of the processor, as the pages present it.
 // Plain data, fixed at build time. The ui builds its widgets from the control descriptions and fills its
 // binding tables from the slot bindings; the address helpers here (LocateBand, ResolveQField) need no
 // widgets at all.
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,3 +1,6 @@
+// Texts, ranges, typed-number parsing and the ShowValue / CommitEditText plans; see ValueEncoding.h.
+// Two rounding rules live side by side: typed numbers round halves to even, shown decimals away from zero.
+
 #include "model/ValueEncoding.h"
 
 #include <charconv>

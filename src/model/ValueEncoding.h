@@ -1,3 +1,5 @@
+// Value encoding: how a raw parameter value is shown, typed, clamped and stepped, by its control's kind.
+// Nothing here touches a widget: ShowValue and CommitEditText come back as plans the ui carries out.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,7 @@
+// The entries of the value tables; see ValueTables.h.
+// Every value and text is written out rather than computed, since some of the processor's steps break the
+// formula (the frequencies 94 to 99 Hz).
+
 #include "model/ValueTables.h"
 
 namespace sonexa {

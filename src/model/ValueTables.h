@@ -1,3 +1,5 @@
+// The processor's fixed value tables: frequencies, Q, ratio, release and attack, each entry with its text.
+// A raw value indexes a table; lookups through the helpers here clamp the index, so they never run off.
 #pragma once
 
 #include <array>

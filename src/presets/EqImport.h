@@ -1,8 +1,7 @@
-#pragma once
-
 // Importing filter text onto one EQ page and exporting a page as filter text. Everything works on PAGE
 // addresses (template block * 256 + index): the ui sends the planned writes through its usual write path,
 // which redirects them to the channel the page shows.
+#pragma once
 
 #include <optional>
 #include <string>

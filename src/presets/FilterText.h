@@ -1,8 +1,7 @@
-#pragma once
-
 // Filter text: one channel's EQ as room-measurement programs export it ("Filter 1: ON PK Fc 63.0 Hz
 // Gain -3.5 dB Q 4.000"). The reader keeps the numbers as written; the writer takes values as the
 // processor holds them (table indexes and raw gains), so what it writes reads back to the same values.
+#pragma once
 
 #include <optional>
 #include <string>

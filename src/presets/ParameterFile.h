@@ -1,8 +1,7 @@
-#pragma once
-
 // Parameter files: the scrambled, line-oriented text that keeps a whole device image on the PC.
 // Parsing verifies the header, the line count, every field and the checksum before it hands out a
 // single value, so a damaged file never changes the image. Nothing here touches the disk.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,7 @@
-#pragma once
-
 // The folder of parameter files on the PC: choosing it, listing it, and loading and saving one file by the
 // name the user typed. A name is checked before it becomes a path, so nothing is ever read or written
 // outside the folder; a save replaces the old file only once the new one is safely on disk.
+#pragma once
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,6 @@
-#pragma once
-
 // Texts of the processor's preset list: entry k is "k+1-name" for the user modes 0..15 and "MFn-name" for
 // the factory modes 16..21. The name is found again by the length of the entry's prefix, not by its "-".
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,3 +1,6 @@
+// The font choice of AppFont.h: the first installed family of a fixed CJK list, at 12 pixels.
+// When none of them is installed the application keeps Qt's default font.
+
 #include "ui/AppFont.h"
 
 #include <QApplication>

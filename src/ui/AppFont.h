@@ -1,3 +1,4 @@
+// Choosing the application's default font so that Chinese and English captions both render.
 #pragma once
 
 class QApplication;

@@ -1,3 +1,5 @@
+// The Tag and Hint every bound control carries, kept as dynamic properties, with their accessors.
+// Handlers tell the controls of one kind apart only by this data.
 #pragma once
 
 #include <QString>

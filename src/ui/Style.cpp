@@ -1,3 +1,6 @@
+// The style sheet text, the dark Fusion palette and the look setters; see Style.h.
+// Controls are matched by objectName and dynamic property, so renaming a control can silently drop its look.
+
 #include "ui/Style.h"
 
 #include <QApplication>

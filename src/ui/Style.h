@@ -1,3 +1,5 @@
+// The application's look: style sheet, dark palette, colours, and the dynamic properties that pick a look.
+// A property changed after the widget is shown takes effect only through repolish (the setters here do it).
 #pragma once
 
 #include <QColor>

@@ -1,7 +1,6 @@
-#pragma once
-
 // Splits what the simulated processor sends into acknowledgements and data frames, strictly: any
 // byte that is not part of a well-formed message fails the split.
+#pragma once
 
 #include <cstdint>
 #include <span>

@@ -1,3 +1,6 @@
+// A whole download from the simulated processor through the program's own assembler and dispatcher, with
+// answers whole, in small pieces or byte by byte: the image, names and passwords end up as on the device.
+
 #include <QtTest>
 #include <random>
 

@@ -1,3 +1,6 @@
+// The pseudo-terminal: a raw 115200 8N1 line both ways, a master that survives the program closing the
+// port, and closing and moving a pair.
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>

@@ -1,3 +1,6 @@
+// The simulator tool run as a separate process: it names its port, serves, saves its state on SIGTERM,
+// and refuses a damaged state file or a bad option before serving.
+
 #include <signal.h>
 
 #include <QProcess>

@@ -1,3 +1,7 @@
+// The simulated processor's side of the protocol: link control, block, word, register, preset and
+// password commands, rejection of frames the PC should never send, resynchronising after rubbish, each
+// fault, and the factory memory.
+
 #include <QtTest>
 
 #include "DeviceAnswers.h"

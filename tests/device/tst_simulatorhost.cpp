@@ -1,3 +1,6 @@
+// The simulated processor served on a pseudo-terminal and reached through a real QSerialPort: answers,
+// reopening the port, delayed answers cut into pieces arriving whole and in order, and stopping.
+
 #include <QSerialPort>
 #include <QtTest>
 

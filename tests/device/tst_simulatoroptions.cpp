@@ -1,3 +1,6 @@
+// The simulator tool's command line: every option reaches the settings, bad values are refused with the
+// option named, and the help text lists every option.
+
 #include <QtTest>
 
 #include "device/SimulatorOptions.h"

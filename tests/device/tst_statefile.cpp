@@ -1,3 +1,6 @@
+// The simulator's state file: round trip, owner-only atomic replacement, a missing file as a first start,
+// and damaged files refused with the line at fault and the state handed in left untouched.
+
 #include <sys/stat.h>
 
 #include <QtTest>

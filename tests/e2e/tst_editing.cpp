@@ -1,3 +1,6 @@
+// The whole program against the simulated processor on a pseudo-terminal: page changes send nothing,
+// and edits on shared pages land in the device word of the channel, bank and output mode chosen.
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>

@@ -1,3 +1,6 @@
+// The plot's coordinate mappings: frequency and level axes and their round trips, the scale fixed at grid
+// build, the spectrum level rows with their two floors, and rounding halves to even.
+
 #include <QtTest>
 #include <cmath>
 

@@ -1,3 +1,6 @@
+// Slot responses on the base grid: frequency snapping, peaking and shelf bands, exactly flat bands, every
+// crossover type at its frequency and finite at both ends, Q compression, prototype placement and warping.
+
 #include <QtTest>
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,6 @@
+// The graph widgets: the rendered grid and axis labels, rebuilding on resize, restoring the cached grid on
+// redraw, line rounding, points and band label, and a second install keeping the first area.
+
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>

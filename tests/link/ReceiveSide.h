@@ -1,3 +1,5 @@
+// A test fixture holding the whole receive side (image, stores, signals, dispatcher, assembler) wired as
+// the link form wires it, with the diagnostic log and identity sink types left to the test.
 #pragma once
 
 #include "link/DiagnosticLog.h"

@@ -1,3 +1,6 @@
+// The receive assembler and dispatcher: messages split across port events or packed into one, the buffer
+// line, names, passwords and identity, checksum reports, bad headers, data outside the rows, read timeouts.
+
 #include <QtTest>
 
 #include "ReceiveSide.h"

@@ -1,3 +1,6 @@
+// The frames the PC sends: fixed requests, preset saves, block writes (block 0 in two frames), what the
+// checksum covers, the payload limit and the hex dump.
+
 #include <QtTest>
 
 #include "link/FrameCodec.h"

@@ -1,3 +1,6 @@
+// Random and mutated byte streams through the receive side: no crash, nothing written outside the device
+// image's rows, no frame lost from a well-formed stream, and recovery for the next valid frame.
+
 #include <QtTest>
 #include <random>
 

@@ -1,3 +1,6 @@
+// The link controller against a fake port: the port search, the download and upload sequences, repeats
+// and give-ups of unanswered steps, disconnecting, transitions with their messages and a vanished port.
+
 #include <QtTest>
 #include <algorithm>
 #include <cmath>

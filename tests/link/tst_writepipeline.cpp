@@ -1,3 +1,6 @@
+// The write pipeline: the pending ring's overwrite rules, writes leaving at once or one per acknowledgement,
+// keep-alives and link loss on silence, preset load and save, and writes that only store while offline.
+
 #include <QtTest>
 
 #include "tst_linkcontroller_fakes.h"

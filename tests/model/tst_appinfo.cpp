@@ -1,3 +1,5 @@
+// The model caption and the application title as the window shows them.
+
 #include <QtTest>
 
 #include "model/AppInfo.h"

@@ -1,3 +1,6 @@
+// The page model: which channel each tab selects, the view rows pulled for shared pages (microphones,
+// outputs by mode and side, effects), link and output mode re-read on refresh, and each tab's layout.
+
 #include <QtTest>
 
 #include "model/PageSelection.h"

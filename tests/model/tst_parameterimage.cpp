@@ -1,3 +1,6 @@
+// The two images and the address transforms: channel and bank transforms, stores reaching both images,
+// nothing stored outside the rows, band addresses fitting the rows, block classes and reading a band.
+
 #include <QtTest>
 
 #include "model/ParameterImage.h"

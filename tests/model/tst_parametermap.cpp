@@ -1,3 +1,6 @@
+// The parameter map: band location and Q field resolution, well-formed bindings, every strip band fully
+// bound, the Tags controls end up with, controls fitting their kinds, band labels, low-pass seeds and lists.
+
 #include <QtTest>
 #include <map>
 #include <set>

@@ -1,3 +1,6 @@
+// Value encoding: typed numbers to raw values, raw values to text, kind ranges, typing end to end, values
+// shown from the image and in panes, the follow-up actions of a change, and Q edits following band type.
+
 #include <QtTest>
 #include <optional>
 

@@ -1,3 +1,6 @@
+// The value tables: sample rows, the frequency table following its 1/36-octave rule with its exceptions,
+// accessors clamping, and the shape of the Q and small tables.
+
 #include <QtTest>
 #include <cmath>
 

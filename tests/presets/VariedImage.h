@@ -1,7 +1,6 @@
-#pragma once
-
 // A parameter image for file tests: every cell of both images holds a value from a seeded generator, so a
 // cell that is lost, moved or written where it should not be shows, and a failing run can be repeated.
+#pragma once
 
 #include <random>
 

@@ -1,3 +1,6 @@
+// The mixed-radix FFT: the factor passes planned per length, agreement with a double-precision DFT within
+// a rounding bound, simple signals, in-place use, lengths refused for a large prime factor, complex helpers.
+
 #include <QtTest>
 #include <algorithm>
 #include <cmath>

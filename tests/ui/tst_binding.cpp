@@ -1,3 +1,6 @@
+// Building the binding tables on the real window: every named control found, the Tags controls end up
+// with, table lookups, typed kinds, lists, low-pass seeds, a second build alike, and a bare registry.
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>

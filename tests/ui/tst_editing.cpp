@@ -1,3 +1,6 @@
+// The editing handlers through the real window, each write checked as it leaves on the line: typing,
+// committing, arrows, wheel, spin buttons, bars, band types, crossovers, and silence on programmatic changes.
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,3 +1,6 @@
+// Switching the captions between Chinese and English: each control's other text kept in its Hint, what is
+// never swapped, fixed texts, the link and language buttons, and switching twice restoring everything.
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>

@@ -1,3 +1,6 @@
+// The main window as built: every named control once with its kind, tabs and sheets, sizes, maximising and
+// dragging, the first show's start-up, the locked page bar, key preview and the right panel's control data.
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>

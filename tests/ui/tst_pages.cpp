@@ -1,3 +1,6 @@
+// The page builders: every mapped control with its class and data, band panels and scrolling strips, no
+// overlaps, bilingual captions, texts that fit, and the small widgets (spin buttons, clickable labels).
+
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>

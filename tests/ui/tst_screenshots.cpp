@@ -1,3 +1,6 @@
+// Pictures of the main window, each sheet, both languages, the volume marks and the start-up lock, written
+// to SONEXA_TEST_OUTPUT for people to look at; the checks only make sure they are not blank.
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>

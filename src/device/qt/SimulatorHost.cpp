@@ -1,3 +1,6 @@
+// Moving bytes between the pseudo-terminal and the simulated processor; see SimulatorHost.h.
+// Answers leave in order: a later piece is never due before an earlier one, however the delays fall.
+
 #include "device/qt/SimulatorHost.h"
 
 #include <QSocketNotifier>

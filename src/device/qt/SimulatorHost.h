@@ -1,3 +1,5 @@
+// The simulated processor served on a pseudo-terminal from a Qt event loop, for tests and the simulator
+// tool. Answer delays and cutting into pieces happen here; the processor itself stays free of timing.
 #pragma once
 
 #include <QByteArray>

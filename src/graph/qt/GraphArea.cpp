@@ -1,3 +1,6 @@
+// Building, resizing and redrawing the response graph's widgets; see GraphArea.h.
+// The picture holds grid, bars and lines; the curve is a path stroked on top whenever the plot paints.
+
 #include "graph/qt/GraphArea.h"
 
 #include <QEvent>

@@ -1,3 +1,5 @@
+// The response graph's widgets: the plot with its picture and curve, the draggable points, the band label
+// and the axis labels. The grid is drawn only on creation and resize; every redraw restores its cached copy.
 #pragma once
 
 #include <QColor>

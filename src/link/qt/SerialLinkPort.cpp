@@ -1,3 +1,6 @@
+// Listing, opening, writing and failure reporting of the QSerialPort link; see SerialLinkPort.h.
+// A failure is reported once per opened port; one that arrives after the port was reopened is dropped.
+
 #include "link/qt/SerialLinkPort.h"
 
 #include <QSerialPortInfo>

@@ -1,3 +1,5 @@
+// The link port on a real serial line (QSerialPort), set up the way the processor expects.
+// A vanished adapter is reported through portFailed from the event loop, never from inside a write.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,6 @@
+// The press-and-release tracking of ClickLabel; see ClickLabel.h.
+// A click counts only when the left button goes down and comes up again over the label.
+
 #include "ui/widgets/ClickLabel.h"
 
 #include <QMouseEvent>

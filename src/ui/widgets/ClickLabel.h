@@ -1,3 +1,4 @@
+// ClickLabel: a QLabel that emits clicked() like a button, for the band-type and band number labels.
 #pragma once
 
 #include <QLabel>

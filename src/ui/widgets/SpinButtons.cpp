@@ -1,3 +1,6 @@
+// The halves of SpinButtons, their arrow icons and their placement; see SpinButtons.h.
+// Laid out horizontally, the down half is the left one and the up half the right one.
+
 #include "ui/widgets/SpinButtons.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// SpinButtons: the two-half spin button that steps the edit or track bar bound at the same address.
+// Each half auto-repeats while held, so one press may step the value several times.
 #pragma once
 
 #include <QWidget>
