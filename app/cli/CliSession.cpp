@@ -171,10 +171,16 @@ void CliSession::showPage(const SelectionState& selection) {
   LoadPageView(model_.image(), selection, selection.OutputMode);
 }
 
-Lookup CliSession::lookUp(int outputMode) const {
-  if (const std::optional<ParamAddress> address = ParseAddress(command_.target))
-    return FindByAddress(*address);
-  return FindByName(command_.target, command_.page, outputMode);
+std::optional<ParameterRef> CliSession::showTarget() {
+  const std::optional<ParamAddress> address = ParseAddress(command_.target);
+  const Lookup lookup =
+      address ? FindByAddress(*address) : FindByName(command_.target, command_.page, outputMode_);
+  if (!lookup.ref) {
+    finish(kExitUsage, lookup.error);
+    return std::nullopt;
+  }
+  showPage(lookup.ref->selection);
+  return lookup.ref;
 }
 
 std::string CliSession::presetText(int number) const {
@@ -216,18 +222,16 @@ void CliSession::onOnline() {
 }
 
 void CliSession::get() {
-  const Lookup lookup = lookUp(outputMode_);
-  if (!lookup.ref) return finish(kExitUsage, lookup.error);
-  showPage(lookup.ref->selection);
-  print(ReadingJson(ReadParameter(*lookup.ref, model_.image(), model_.stores())));
+  const std::optional<ParameterRef> ref = showTarget();
+  if (!ref) return;
+  print(ReadingJson(ReadParameter(*ref, model_.image(), model_.stores())));
   finish(kExitDone);
 }
 
 void CliSession::set() {
-  const Lookup lookup = lookUp(outputMode_);
-  if (!lookup.ref) return finish(kExitUsage, lookup.error);
-  const ParameterRef ref = *lookup.ref;
-  showPage(ref.selection);
+  const std::optional<ParameterRef> target = showTarget();
+  if (!target) return;
+  const ParameterRef ref = *target;
   // Judged again against the processor's memory (a shelf band's Q has the narrower range).
   const ValuePlan plan = PlanValue(ref, command_.value, model_.image());
   if (!plan.raw) return finish(kExitUsage, plan.error + "; nothing sent");

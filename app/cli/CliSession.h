@@ -58,7 +58,8 @@ class CliSession : public QObject {
 
   // Makes the window's selection that of `selection` and pulls the view image for it.
   void showPage(const SelectionState& selection);
-  Lookup lookUp(int outputMode) const;
+  // The parameter the command names, with its page shown; nothing (the session finished) without one.
+  std::optional<ParameterRef> showTarget();
   std::string presetText(int number) const;
 
   Command command_;

@@ -127,18 +127,15 @@ bool Doubled(const ParameterRef& ref, ParamAddress slot) {
   return doublesMusicLevel(ref.pane->valueKind, slot, ref.selection.CurrentOutputBlock);
 }
 
-// The text ShowValue gives a raw value of this kind at this slot when it comes from the image.
+// The text ShowValue gives a raw value of this kind at this slot when it comes from the image. The
+// request is the window's own, kept at the slot asked for and at the device image's value (a Q slot read
+// by address shows its own value, and the view's cell past a block's size is never pulled).
 std::string ShownText(ShowTarget target, int kind, ParamAddress slot, int raw, const ParameterRef& ref,
                       const ParameterImage& pulled) {
-  ShowRequest request;
-  request.target = target;
-  request.kind = kind;
+  ShowRequest request =
+      makeShowRequest(target, kind, slot, kStepNone, true, raw, pulled, ref.selection, false);
   request.address = slot;
-  request.fromImage = true;
-  request.raw = raw;
   request.viewValue = raw;
-  request.bandType = BandTypeAt(slot, pulled);
-  request.currentOutputBlock = ref.selection.CurrentOutputBlock;
   return planShowValue(request).text;
 }
 

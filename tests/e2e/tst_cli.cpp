@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "LinkRig.h"
 #include "device/Pty.h"
 #include "device/qt/SimulatorHost.h"
 #include "link/FrameCodec.h"
@@ -37,25 +38,10 @@ struct Run {
   QJsonDocument json() const { return QJsonDocument::fromJson(out); }
 };
 
-// The frames the program sent, cut from the bytes the processor received.
-std::vector<Bytes> Frames(const QByteArray& stream) {
-  std::vector<Bytes> frames;
-  for (int i = 0; i + 3 <= stream.size();) {
-    const int size = static_cast<uint8_t>(stream[i + 2]) + 3;
-    if (static_cast<uint8_t>(stream[i]) != kFrameMark || i + size > stream.size()) {
-      ++i;
-      continue;
-    }
-    frames.emplace_back(stream.begin() + i, stream.begin() + i + size);
-    i += size;
-  }
-  return frames;
-}
-
 std::vector<Bytes> WordWrites(const QByteArray& stream) {
   std::vector<Bytes> writes;
-  for (const Bytes& f : Frames(stream))
-    if (f.size() == kWordFrameSize && f[3] == CmdWrite && f[4] != kControlBlock) writes.push_back(f);
+  for (const Bytes& f : linke2e::SplitFrames(stream))
+    if (linke2e::IsWordWrite(f)) writes.push_back(f);
   return writes;
 }
 
@@ -201,7 +187,7 @@ class TestCliEndToEnd : public QObject {
     QCOMPARE(int(rig.proc().word(0, 12)), 105);
     QCOMPARE(WordWrites(rig.fromPc), std::vector<Bytes>{EncodeWordWrite(0x000C, 105)});
     // Said goodbye after the acknowledgement.
-    QCOMPARE(Frames(rig.fromPc).back(), EncodeLinkControl(LinkDisconnect));
+    QCOMPARE(linke2e::SplitFrames(rig.fromPc).back(), EncodeLinkControl(LinkDisconnect));
     QCOMPARE(rig.proc().counters().protocolErrors(), 0);
   }
 
