@@ -33,9 +33,12 @@ void ConsoleLinkView::ShowStatusDialog(const link::StatusDialogState& state) {
     endProgress();
     return;
   }
+  if (progressShown_ && state.status == shownStatus_ && state.percent == shownPercent_) return;
   std::fprintf(stderr, "\r\033[Ksonexa-cli: %s %3d%%", words, state.percent);
   std::fflush(stderr);
   progressShown_ = true;
+  shownStatus_ = state.status;
+  shownPercent_ = state.percent;
 }
 
 void ConsoleLinkView::endProgress() {

@@ -32,6 +32,8 @@ class ConsoleLinkView : public link::LinkView {
  private:
   bool showProgress_;
   bool progressShown_ = false;
+  link::LinkStatus shownStatus_ = link::LinkStatus::None;  // what the progress line shows
+  int shownPercent_ = 0;
   link::LinkStatus activity_ = link::LinkStatus::None;
   std::optional<link::LinkMessage> failure_;
   bool presetSaved_ = false;
