@@ -64,30 +64,6 @@ class FileDescriptor {
   int fd_;
 };
 
-// Reads a whole regular file into `text`; errno-style error code on failure, 0 on success.
-int ReadRegularFile(const fs::path& path, std::string& text) {
-  // Non-blocking open, so that a named pipe in the folder cannot stall the program.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return errno;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-  if (info.st_size > kMaxFileBytes) return EFBIG;
-  text.clear();
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) return EFBIG;
-  }
-  return 0;
-}
-
 bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
@@ -180,42 +156,74 @@ fs::path ParameterFilePath(const fs::path& folder, std::string_view name) {
   return folder / fs::path(fileName);
 }
 
-LoadResult LoadParameterFile(const fs::path& folder, std::string_view name, ParameterImage& image) {
-  if (ValidateFileName(name) != NameCheck::Ok)
-    return Failure<LoadResult>(LoadStatus::InvalidName, NotAName(name));
-  const fs::path path = ParameterFilePath(folder, name);
+int ReadWholeFile(const fs::path& path, std::string& text) {
+  // Non-blocking open, so that a named pipe in the folder cannot stall the program.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return errno;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  if (info.st_size > kMaxFileBytes) return EFBIG;
+  text.clear();
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) return EFBIG;
+  }
+  return 0;
+}
+
+ReadResult ReadParameterFileAt(const fs::path& path) {
   std::string text;
-  if (const int error = ReadRegularFile(path, text); error != 0) {
-    return Failure<LoadResult>(
+  if (const int error = ReadWholeFile(path, text); error != 0) {
+    return Failure<ReadResult>(
         error == ENOENT || error == ENOTDIR ? LoadStatus::NotFound : LoadStatus::Unreadable,
         path.string() + ": " + std::strerror(error));
   }
-  ParsedFile parsed = ParseParameterFile(text);
-  if (!parsed.ok()) {
-    return Failure<LoadResult>(
-        parsed.error == FileError::Corrupted ? LoadStatus::Corrupted : LoadStatus::FormatError,
-        path.string() + ": " + parsed.diagnostic);
+  ReadResult result;
+  result.file = ParseParameterFile(text);
+  if (!result.file.ok()) {
+    result.status =
+        result.file.error == FileError::Corrupted ? LoadStatus::Corrupted : LoadStatus::FormatError;
+    result.detail = path.string() + ": " + result.file.diagnostic;
   }
-  ApplyParameterFile(parsed, image);
+  return result;
+}
+
+LoadResult LoadParameterFile(const fs::path& folder, std::string_view name, ParameterImage& image) {
+  if (ValidateFileName(name) != NameCheck::Ok)
+    return Failure<LoadResult>(LoadStatus::InvalidName, NotAName(name));
+  ReadResult read = ReadParameterFileAt(ParameterFilePath(folder, name));
+  if (read.status != LoadStatus::Loaded) return Failure<LoadResult>(read.status, std::move(read.detail));
+  ApplyParameterFile(read.file, image);
   LoadResult result;
-  result.entries = std::move(parsed.entries);
+  result.entries = std::move(read.file.entries);
   return result;
 }
 
 SaveResult SaveParameterFile(const fs::path& folder, std::string_view name, const ParameterImage& image) {
   if (ValidateFileName(name) != NameCheck::Ok)
     return Failure<SaveResult>(SaveStatus::InvalidName, NotAName(name));
-  const fs::path target = ParameterFilePath(folder, name);
+  return WriteFileAtomically(ParameterFilePath(folder, name), SerializeParameterFile(image));
+}
+
+SaveResult WriteFileAtomically(const fs::path& path, std::string_view text) {
   auto fail = [&](int error) {
-    return Failure<SaveResult>(SaveStatus::Failed, target.string() + ": " + std::strerror(error));
+    return Failure<SaveResult>(SaveStatus::Failed, path.string() + ": " + std::strerror(error));
   };
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
 
   fs::path temporary;
   FileDescriptor fd(CreateTemporaryFile(folder, temporary));
   if (fd.get() < 0) return fail(errno);
-  const std::string text = SerializeParameterFile(image);
   if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.close() ||
-      ::rename(temporary.c_str(), target.c_str()) != 0) {
+      ::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
     return fail(error);

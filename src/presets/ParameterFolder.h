@@ -1,6 +1,7 @@
 // The folder of parameter files on the PC: choosing it, listing it, and loading and saving one file by the
-// name the user typed. A name is checked before it becomes a path, so nothing is ever read or written
-// outside the folder; a save replaces the old file only once the new one is safely on disk.
+// name the user typed. A typed name is checked before it becomes a path, so the window never reads or
+// writes outside the folder (the console tool uses the exact-path forms); a save replaces the old file
+// only once the new one is safely on disk.
 #pragma once
 
 #include <filesystem>
@@ -64,6 +65,19 @@ struct LoadResult {
 LoadResult LoadParameterFile(const std::filesystem::path& folder, std::string_view name,
                              ParameterImage& image);
 
+// A file read and verified but not applied yet: `file` holds its entries when `status` is Loaded.
+struct ReadResult {
+  LoadStatus status = LoadStatus::Loaded;
+  std::string detail;  // the system's reason or the parser's diagnostic, with the path
+  ParsedFile file;
+};
+// Reads and verifies the parameter file at exactly `path` (any name, any extension); nothing is applied.
+ReadResult ReadParameterFileAt(const std::filesystem::path& path);
+
+// Reads a whole regular file of at most a few megabytes into `text`. Returns 0, or the system's error
+// number (ENOENT for a missing file, EISDIR, EFBIG for one far too large, ...).
+int ReadWholeFile(const std::filesystem::path& path, std::string& text);
+
 enum class SaveStatus { Saved, InvalidName, Failed };
 
 struct SaveResult {
@@ -76,5 +90,10 @@ struct SaveResult {
 // file is removed. The folder is not created.
 SaveResult SaveParameterFile(const std::filesystem::path& folder, std::string_view name,
                              const ParameterImage& image);
+
+// Writes `text` to exactly `path` the same atomic way (a temporary file beside it, flushed, then renamed
+// over it); on any failure the old file stays as it was and nothing else is left behind. The folder must
+// exist.
+SaveResult WriteFileAtomically(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace sonexa::presets

@@ -1,20 +1,11 @@
-// The hidden link form "系统": owns the serial port, the receive side and the three link timers, and
-// drives the link controller from them. What the link reports goes to a LinkView that the user
-// interface supplies; the form itself shows nothing.
+// The hidden link form "系统" of the window: a widget that owns the link driver (serial port, receive
+// side, link controller and the three link timers). What the link reports goes to a LinkView that the
+// user interface supplies; the form itself shows nothing.
 #pragma once
 
 #include <QWidget>
-#include <memory>
 
-#include "link/DiagnosticLog.h"
-#include "link/FrameAssembler.h"
-#include "link/FrameDispatcher.h"
-#include "link/LinkController.h"
-#include "link/LinkView.h"
-#include "link/qt/SerialLinkPort.h"
-#include "model/ParameterModel.h"
-
-class QTimer;
+#include "link/qt/LinkDriver.h"
 
 namespace sonexa::link {
 
@@ -25,41 +16,32 @@ class LinkForm : public QWidget {
   // With `port` the form drives that port instead of its own serial port (tests record the frames
   // there and feed answers to the assembler themselves).
   LinkForm(ParameterModel& model, LinkView& view, LinkPort* port = nullptr, QWidget* parent = nullptr);
-  ~LinkForm() override;
+
+  LinkDriver& driver() { return driver_; }
 
   // Hidden diagnostic log and device identity; the form keeps its own log until given one.
-  void setDiagnosticLog(DiagnosticLog* log);
-  void setDeviceIdentitySink(DeviceIdentitySink* sink) { dispatcher_.setDeviceIdentitySink(sink); }
+  void setDiagnosticLog(DiagnosticLog* log) { driver_.setDiagnosticLog(log); }
+  void setDeviceIdentitySink(DeviceIdentitySink* sink) { driver_.setDeviceIdentitySink(sink); }
 
-  LinkController& controller() { return controller_; }
-  WritePipeline& pipeline() { return controller_.pipeline(); }
+  LinkController& controller() { return driver_.controller(); }
+  WritePipeline& pipeline() { return driver_.pipeline(); }
   // The form's own serial port (also when another port is driven, so options still reach it).
-  SerialLinkPort& serialPort() { return serial_; }
-  FrameAssembler& assembler() { return assembler_; }
-  const DiagnosticLines& ownLog() const { return ownLog_; }
-  QTimer* timer1() const { return timer1_; }
-  QTimer* timer2() const { return timer2_; }
-  QTimer* holdTimer() const { return holdTimer_; }
+  SerialLinkPort& serialPort() { return driver_.serialPort(); }
+  FrameAssembler& assembler() { return driver_.assembler(); }
+  const DiagnosticLines& ownLog() const { return driver_.ownLog(); }
+  QTimer* timer1() const { return driver_.timer1(); }
+  QTimer* timer2() const { return driver_.timer2(); }
+  QTimer* holdTimer() const { return driver_.holdTimer(); }
 
   // The connect button: starts the search (also when the main window first shows), or disconnects.
-  void LinkBtnClick();
+  void LinkBtnClick() { driver_.LinkBtnClick(); }
   // The hidden unlink button: disconnects.
-  void UnlinkClick();
+  void UnlinkClick() { driver_.UnlinkClick(); }
   // The main window is closing: the disconnect frame goes out (while online) before it returns.
-  void closeRequest();
+  void closeRequest() { driver_.closeRequest(); }
 
  private:
-  void timerChanged(LinkTimer timer, bool running);
-
-  DiagnosticLines ownLog_;
-  SerialLinkPort serial_;
-  LinkPort& port_;
-  FrameDispatcher dispatcher_;
-  LinkController controller_;
-  FrameAssembler assembler_;
-  QTimer* timer1_ = nullptr;
-  QTimer* timer2_ = nullptr;
-  QTimer* holdTimer_ = nullptr;
+  LinkDriver driver_;
 };
 
 }  // namespace sonexa::link

@@ -1,0 +1,42 @@
+// sonexa-cli: backs up, restores, inspects and sets the processor from scripts, one command per call,
+// on the same link, write path and file formats as the window.
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "CliSession.h"
+#include "cli/CommandLine.h"
+
+using namespace sonexa::cli;
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  if (const auto* error = std::get_if<UsageError>(&parsed)) {
+    std::fprintf(stderr, "sonexa-cli: %s (see sonexa-cli %s--help)\n", error->message.c_str(),
+                 error->helpTopic.empty() ? "" : (error->helpTopic + " ").c_str());
+    return kExitUsage;
+  }
+  const Command& command = std::get<Command>(parsed);
+  if (command.verb == Verb::Help) {
+    std::fputs(HelpText(command.helpTopic).c_str(), stdout);
+    return kExitDone;
+  }
+
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("sonexa-cli"));
+  SessionOptions options;
+  options.showProgress = ::isatty(STDERR_FILENO) == 1;
+  const char* fast = std::getenv("SONEXA_FAST_TIMERS");
+  options.fastTimers = fast && std::string(fast) == "1";
+  CliSession session(command, options);
+  QObject::connect(&session, &CliSession::finished, &app, [](int code) { QCoreApplication::exit(code); });
+  session.start();
+  return app.exec();
+}

@@ -1,0 +1,400 @@
+// Reading the console tool's command line and its help texts; see CommandLine.h.
+#include "cli/CommandLine.h"
+
+#include <cctype>
+
+#include "cli/ParameterAccess.h"
+#include "model/Registers.h"
+#include "presets/PresetNames.h"
+
+namespace sonexa::cli {
+namespace {
+
+constexpr std::string_view kOverview = R"(Usage: sonexa-cli [OPTIONS] COMMAND [ARGUMENTS]
+
+Backs up, restores, inspects and sets the PX471 processor from scripts. Each call finds the processor,
+reads its whole memory, does its work, says goodbye to the processor and exits.
+
+Commands:
+  get [--page PAGE] PARAMETER         show one parameter
+  set [--page PAGE] PARAMETER VALUE   write one parameter
+  dump                                show every named parameter
+  backup FILE                         save the processor's memory as a parameter file
+  restore FILE                        write a parameter file to the processor
+  presets                             list the 22 presets
+  preset load PRESET                  make the processor load a preset
+  preset save PRESET NAME             store the current settings as a user preset
+  eq export PAGE FILE                 write the EQ of a page as filter text
+  eq import PAGE FILE                 set the EQ of a page from filter text
+  help [COMMAND]                      this text, or the help of one command
+
+Options:
+  --port PATH          also search the serial port PATH, after the system's own ports
+                       (may be given more than once)
+  --no-system-ports    search only the --port paths
+  --json               print the result of every command as JSON (queries always do)
+  -h, --help           this text; COMMAND --help for the help of one command
+
+PARAMETER is the name of the control that shows it in the window (MusGainEdit1, MicHPFreBar) or its
+address BLOCK.INDEX (0.12) or 0xBBII (0x000C).
+PAGE is a channel as the window's pages show it: music, music-r (the right EQ bank), deq (dynamic EQ),
+mic-a, mic-b, echo-a, echo-b, reverb, main-l, main-r, surround-l, surround-r, centre, sub (outputs, in
+the processor's output mode), hidden, hidden-mic-a, hidden-mic-b (hidden EQs), system (volumes and
+registers).
+PRESET is 1..16 (user presets) or MF1..MF6 (factory presets).
+
+Exit status: 0 done; 1 command line or value refused (nothing was sent), or a preset save refused in
+user mode; 2 no processor found, or the link was lost; 3 a file missing, damaged, unsuitable or not
+writable. Errors go to standard error as one line "sonexa-cli: ...". The progress of downloads and
+uploads shows on standard error while that is a terminal.
+
+Test aid: with SONEXA_FAST_TIMERS=1 in the environment the link's timers run faster (search 200 ms,
+sequencer 25 ms, hold 10 ms) with every tick count unchanged; for tests against the simulated
+processor only.
+)";
+
+constexpr std::string_view kGetHelp = R"(Usage: sonexa-cli get [--page PAGE] PARAMETER
+
+Shows one parameter as JSON:
+  {"name":"MusGainEdit1","page":"music","address":"0x000C","raw":105,"text":"-3.0dB"}
+name is the control that shows the parameter in the window, page the page (channel) that reaches it,
+address its place in the processor's memory, raw the stored number and text what the window shows.
+An address without a control of its own gives "name":null, "page":null and the raw number as text.
+
+A name reaches the channel of PAGE, by default the first page that shows the control (music, mic-a,
+echo-a, main-l, hidden, ...); the output pages follow the processor's output mode. A Q edit
+(MusQEdit1) shows the peaking or the shelf Q, as its band's type decides. An address is absolute;
+--page does not apply to it. PAGE is one of:
+  @PAGES@.
+)";
+
+constexpr std::string_view kSetHelp = R"(Usage: sonexa-cli set [--page PAGE] PARAMETER VALUE
+
+Writes one parameter, waits for the processor's acknowledgement and prints the new value (JSON as
+"get" shows it with --json). PARAMETER and --page are those of "get". VALUE is typed as in the window:
+  edits            a number, with or without the unit: -3, -3dB, 1000, 1000Hz, 0.71; converted as the
+                   window converts typed text (frequency and Q to the nearest step of their tables,
+                   gains to 0.2 dB steps)
+  track bars       a number as the pane beside the bar shows it: 40, 40%, -20dB, 12.5ms (the nearest
+                   value the pane can show)
+  combo boxes      an item (PEQ, 12dB Butterworth, IN1) or its number counted from 0
+  buttons          0 or 1, off or on
+  other addresses  a whole number
+  raw:N            the raw number N itself, within the control's range
+Unlike the window, which clamps what is typed, a number outside what the control can show and a raw
+value outside its range are refused, and nothing is sent; so is anything that is not a value. The
+current preset (see "preset load") and the control block's registers other than the input level and
+the input select cannot be set.
+)";
+
+constexpr std::string_view kDumpHelp = R"(Usage: sonexa-cli dump
+
+Prints every named parameter of every page and output mode as one JSON array, one object per line, in
+address order; the objects are those of "get".
+)";
+
+constexpr std::string_view kBackupHelp = R"(Usage: sonexa-cli backup FILE
+
+Reads the processor's memory and saves it as a parameter file in the format of the window's files
+(blocks 0..24 and the input select). FILE is written exactly as given, no extension added, and
+atomically: afterwards it is complete or as it was. Its folder must exist.
+)";
+
+constexpr std::string_view kRestoreHelp = R"(Usage: sonexa-cli restore FILE
+
+Checks FILE completely first: a missing or damaged file is refused and nothing at all is sent. Then
+reads the processor's memory, lays the file's blocks 0..24 and input select over it and writes blocks
+0..29 and the input select to the processor; blocks 25..29 go back as the processor had them.
+)";
+
+constexpr std::string_view kPresetsHelp = R"(Usage: sonexa-cli presets
+
+Prints the 22 presets as a JSON array of {"number":"1","name":"KTV","current":true}: numbers 1..16
+are the user presets, MF1..MF6 the factory presets, "current" marks the processor's current preset.
+)";
+
+constexpr std::string_view kPresetHelp = R"(Usage: sonexa-cli preset load PRESET
+       sonexa-cli preset save PRESET NAME
+
+load: the processor loads PRESET (1..16 or MF1..MF6); its memory is read again and the preset now
+current is printed.
+save: stores the processor's current settings as user preset PRESET (1..16) named NAME (1 to 20
+printable ASCII characters) and waits for the processor's acknowledgement. Only in administrator mode
+(register 0x1E08 holds 1); in user mode it is refused with "user mode cannot save presets" (exit
+status 1). Factory presets cannot be saved from here.
+)";
+
+constexpr std::string_view kEqHelp = R"(Usage: sonexa-cli eq export PAGE FILE
+       sonexa-cli eq import PAGE FILE
+
+export: writes the EQ of PAGE as filter text, one line per band, then the high-pass and low-pass
+filters where the page has them ("Filter  1: ON  PK  Fc 63.7 Hz  Gain -3.6 dB  Q 4.00"); FILE is
+written atomically.
+import: reads filter text as room-measurement programs write it and makes it the EQ of PAGE: each ON
+filter sets the next band, the bands left over become flat, HP and LP set the crossover filters. The
+writes go out one per acknowledgement; each filter is then printed as read and as the processor holds
+it. A text the page cannot take (more filters than bands, a crossover filter the page does not have, an
+unreadable line) is refused before anything is sent (exit status 3).
+PAGE is one of:
+  @EQPAGES@.
+)";
+
+// A comma-separated list broken into indented lines of at most 100 characters.
+std::string Wrapped(std::string_view list) {
+  constexpr std::size_t kWidth = 100;
+  constexpr std::string_view kIndent = "  ";
+  std::string out;
+  std::size_t column = kIndent.size();
+  while (!list.empty()) {
+    const std::size_t comma = list.find(", ");
+    const std::string_view item = list.substr(0, comma == std::string_view::npos ? list.size() : comma + 1);
+    list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 2);
+    if (!out.empty() && column + 1 + item.size() > kWidth) {
+      out += "\n" + std::string(kIndent);
+      column = kIndent.size();
+    } else if (!out.empty()) {
+      out += ' ';
+      ++column;
+    }
+    out += item;
+    column += item.size();
+  }
+  return out;
+}
+
+// The help text with its page lists filled in.
+std::string Expand(std::string_view text) {
+  std::string out(text);
+  for (const auto& [mark, list] :
+       {std::pair<std::string, std::string_view>{"@PAGES@", PageNameList(false)},
+        std::pair<std::string, std::string_view>{"@EQPAGES@", PageNameList(true)}}) {
+    for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark))
+      out.replace(at, mark.size(), Wrapped(list));
+  }
+  return out;
+}
+
+UsageError Refuse(std::string message, std::string topic = {}) {
+  return UsageError{std::move(message), std::move(topic)};
+}
+
+// Options are words starting with "--", and "-h"; "-3" and "-.5" are values.
+bool LooksLikeOption(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  if (word[1] == '-') return word.size() > 2;
+  return !(std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
+}
+
+bool PrintableAscii(std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// The parameter a typed name or address stands for; output pages are judged in output mode 0 (every mode
+// offers the same controls).
+Lookup FindTarget(const std::string& target, const std::optional<Page>& page,
+                  std::optional<UsageError>& error) {
+  if (const std::optional<ParamAddress> address = ParseAddress(target)) {
+    if (page) error = Refuse("--page applies to names, not to addresses", "get");
+    return FindByAddress(*address);
+  }
+  if (!target.empty() && std::isdigit(static_cast<unsigned char>(target[0]))) {
+    Lookup lookup;
+    lookup.error = "\"" + target + "\" is not an address: BLOCK.INDEX (0.12) or 0xBBII (0x000C)";
+    return lookup;
+  }
+  return FindByName(target, page, kModeSing);
+}
+
+}  // namespace
+
+bool NeedsProcessor(Verb verb) {
+  return verb != Verb::Help;
+}
+
+std::string HelpText(std::string_view topic) {
+  if (topic == "get") return Expand(kGetHelp);
+  if (topic == "set") return Expand(kSetHelp);
+  if (topic == "dump") return Expand(kDumpHelp);
+  if (topic == "backup") return Expand(kBackupHelp);
+  if (topic == "restore") return Expand(kRestoreHelp);
+  if (topic == "presets") return Expand(kPresetsHelp);
+  if (topic == "preset") return Expand(kPresetHelp);
+  if (topic == "eq") return Expand(kEqHelp);
+  return Expand(kOverview);
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  Command command;
+  bool help = false;
+  std::optional<std::string> pageText;
+  std::vector<std::string> words;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || !LooksLikeOption(word)) {
+      words.push_back(word);
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    std::optional<std::string> attached;
+    if (equals != std::string::npos) attached = word.substr(equals + 1);
+    auto value = [&]() -> std::optional<std::string> {
+      if (attached) return attached;
+      if (i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
+    if (name == "--port") {
+      const std::optional<std::string> path = value();
+      if (!path || path->empty()) return Refuse("--port needs a PATH");
+      command.ports.push_back(*path);
+    } else if (name == "--page") {
+      pageText = value();
+      if (!pageText) return Refuse("--page needs a PAGE");
+    } else if (attached) {
+      return Refuse(name + " takes no value");
+    } else if (name == "--no-system-ports") {
+      command.systemPorts = false;
+    } else if (name == "--json") {
+      command.json = true;
+    } else if (name == "--help" || name == "-h") {
+      help = true;
+    } else {
+      return Refuse("unknown option " + name);
+    }
+  }
+  if (!command.systemPorts && command.ports.empty())
+    return Refuse("--no-system-ports leaves nothing to search without a --port");
+
+  if (words.empty()) {
+    if (help) return command;
+    return Refuse("no command given");
+  }
+  const std::string& verb = words[0];
+  std::size_t first = 1;  // first argument after the command word(s)
+  if (verb == "help") {
+    if (words.size() > 2) return Refuse("help takes at most one COMMAND");
+    command.helpTopic = words.size() > 1 ? words[1] : std::string();
+    return command;
+  }
+  if (verb == "get" || verb == "set" || verb == "dump" || verb == "backup" || verb == "restore" ||
+      verb == "presets") {
+    command.verb = verb == "get"       ? Verb::Get
+                   : verb == "set"     ? Verb::Set
+                   : verb == "dump"    ? Verb::Dump
+                   : verb == "backup"  ? Verb::Backup
+                   : verb == "restore" ? Verb::Restore
+                                       : Verb::Presets;
+  } else if (verb == "preset" || verb == "eq") {
+    if (help && words.size() < 2) {
+      command.helpTopic = verb;
+      return command;
+    }
+    const std::string sub = words.size() > 1 ? words[1] : std::string();
+    if (verb == "preset" && (sub == "load" || sub == "save")) {
+      command.verb = sub == "load" ? Verb::PresetLoad : Verb::PresetSave;
+    } else if (verb == "eq" && (sub == "export" || sub == "import")) {
+      command.verb = sub == "export" ? Verb::EqExport : Verb::EqImport;
+    } else {
+      return Refuse(verb == "preset" ? "preset needs load or save" : "eq needs export or import", verb);
+    }
+    first = 2;
+  } else {
+    return Refuse("unknown command \"" + verb + "\"");
+  }
+  if (help) {
+    command.helpTopic = verb;
+    command.verb = Verb::Help;
+    return command;
+  }
+
+  const std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(first), words.end());
+  const std::string topic = verb;
+  const std::string commandName = first == 2 ? verb + " " + words[1] : verb;
+  auto count = [&](std::size_t wanted, const char* what) -> std::optional<UsageError> {
+    if (rest.size() < wanted) return Refuse(commandName + " needs " + what, topic);
+    if (rest.size() > wanted) return Refuse("unexpected argument \"" + rest[wanted] + "\"", topic);
+    return std::nullopt;
+  };
+  if (pageText && command.verb != Verb::Get && command.verb != Verb::Set)
+    return Refuse("--page applies to get and set only", topic);
+  if (pageText) {
+    command.page = PageFromName(*pageText);
+    if (!command.page)
+      return Refuse("unknown page \"" + *pageText + "\"; pages: " + std::string(PageNameList(false)), topic);
+  }
+
+  switch (command.verb) {
+    case Verb::Get:
+    case Verb::Set: {
+      if (auto wrong = count(command.verb == Verb::Get ? 1 : 2,
+                             command.verb == Verb::Get ? "a PARAMETER" : "a PARAMETER and a VALUE"))
+        return *wrong;
+      command.target = rest[0];
+      std::optional<UsageError> error;
+      const Lookup lookup = FindTarget(command.target, command.page, error);
+      if (error) return Refuse(error->message, topic);
+      if (!lookup.ref) return Refuse(lookup.error, topic);
+      if (command.verb == Verb::Set) {
+        command.value = rest[1];
+        // Judged against an empty image: every range that depends on the image is at its widest there
+        // (a Q band counts as peaking); the narrower ones are judged again once the memory is read.
+        const ParameterImage empty;
+        const ValuePlan plan = PlanValue(*lookup.ref, command.value, PulledFor(empty, lookup.ref->selection));
+        if (!plan.raw) return Refuse(plan.error, topic);
+      }
+      break;
+    }
+    case Verb::Dump:
+    case Verb::Presets:
+      if (auto wrong = count(0, "")) return *wrong;
+      break;
+    case Verb::Backup:
+    case Verb::Restore:
+      if (auto wrong = count(1, "a FILE")) return *wrong;
+      command.file = rest[0];
+      if (command.file.empty()) return Refuse(verb + " needs a FILE", topic);
+      break;
+    case Verb::PresetLoad:
+    case Verb::PresetSave: {
+      const bool save = command.verb == Verb::PresetSave;
+      if (auto wrong = count(save ? 2 : 1, save ? "a PRESET and a NAME" : "a PRESET")) return *wrong;
+      const std::optional<int> number = ParsePresetNumber(rest[0]);
+      if (!number) return Refuse("\"" + rest[0] + "\" is not a preset: 1..16 or MF1..MF6", topic);
+      command.preset = *number;
+      if (save) {
+        if (*number >= presets::kUserPresetCount)
+          return Refuse("factory presets cannot be saved from here", topic);
+        command.presetName = rest[1];
+        if (command.presetName.empty() || command.presetName.size() > kPresetNameLength ||
+            !PrintableAscii(command.presetName))
+          return Refuse("a preset NAME has 1 to 20 printable ASCII characters", topic);
+      }
+      break;
+    }
+    case Verb::EqExport:
+    case Verb::EqImport: {
+      if (auto wrong = count(2, "a PAGE and a FILE")) return *wrong;
+      const std::optional<Page> page = PageFromName(rest[0]);
+      if (!page || !HasEq(*page))
+        return Refuse("\"" + rest[0] + "\" is not an EQ page; pages: " + std::string(PageNameList(true)),
+                      topic);
+      command.page = page;
+      command.file = rest[1];
+      if (command.file.empty()) return Refuse("eq needs a FILE", topic);
+      break;
+    }
+    case Verb::Help:
+      break;
+  }
+  return command;
+}
+
+}  // namespace sonexa::cli

@@ -1,0 +1,224 @@
+// The console tool's command line: what each accepted line asks for, and why refused lines are refused
+// before any port is opened.
+
+#include <QtTest>
+
+#include "cli/CommandLine.h"
+
+using namespace sonexa::cli;
+
+namespace {
+
+std::vector<std::string> Words(const QString& line) {
+  std::vector<std::string> words;
+  for (const QString& w : line.split(QLatin1Char('|'), Qt::SkipEmptyParts)) words.push_back(w.toStdString());
+  return words;
+}
+
+const char* VerbName(Verb verb) {
+  switch (verb) {
+    case Verb::Help:
+      return "help";
+    case Verb::Get:
+      return "get";
+    case Verb::Set:
+      return "set";
+    case Verb::Dump:
+      return "dump";
+    case Verb::Backup:
+      return "backup";
+    case Verb::Restore:
+      return "restore";
+    case Verb::Presets:
+      return "presets";
+    case Verb::PresetLoad:
+      return "preset load";
+    case Verb::PresetSave:
+      return "preset save";
+    case Verb::EqExport:
+      return "eq export";
+    case Verb::EqImport:
+      return "eq import";
+  }
+  return "";
+}
+
+// The command in one line, naming only what differs from an empty command.
+QString Summary(const Command& c) {
+  QStringList parts{QString::fromLatin1(VerbName(c.verb))};
+  auto add = [&](const char* key, const std::string& value) {
+    if (!value.empty()) parts << QStringLiteral("%1=%2").arg(key, QString::fromStdString(value));
+  };
+  add("topic", c.helpTopic);
+  add("target", c.target);
+  if (c.page) add("page", std::string(InfoOf(*c.page).name));
+  add("value", c.value);
+  add("file", c.file);
+  if (c.preset >= 0) add("preset", std::to_string(c.preset));
+  add("name", c.presetName);
+  for (const std::string& port : c.ports) add("port", port);
+  if (!c.systemPorts) parts << QStringLiteral("only-ports");
+  if (c.json) parts << QStringLiteral("json");
+  return parts.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+class TestCommandLine : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Arguments are separated by "|" in the table.
+  void accepted_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("get by name") << "get|MusGainEdit1"
+                                 << "get target=MusGainEdit1";
+    QTest::newRow("get by address, options first")
+        << "--port|/dev/pts/7|--port=/dev/pts/9|--no-system-ports|--json|get|0.12"
+        << "get target=0.12 port=/dev/pts/7 port=/dev/pts/9 only-ports json";
+    QTest::newRow("options after the command") << "dump|--json|--port|/dev/a"
+                                               << "dump port=/dev/a json";
+    QTest::newRow("a negative number is a value, not an option") << "set|MusGainEdit1|-3"
+                                                                 << "set target=MusGainEdit1 value=-3";
+    QTest::newRow("a value as the pane shows it") << "set|EchoTimeBar|120ms"
+                                                  << "set target=EchoTimeBar value=120ms";
+    QTest::newRow("a name on another channel") << "get|--page|mic-b|MicGainEdit3"
+                                               << "get target=MicGainEdit3 page=mic-b";
+    QTest::newRow("the subwoofer's music level") << "set|--page=sub|MainMusLevelBar|200%"
+                                                 << "set target=MainMusLevelBar page=sub value=200%";
+    QTest::newRow("raw value") << "set|0x000C|raw:105"
+                               << "set target=0x000C value=raw:105";
+    QTest::newRow("after --, words are arguments") << "preset|save|3|--|-X-"
+                                                   << "preset save preset=2 name=-X-";
+    QTest::newRow("user preset 16") << "preset|load|16"
+                                    << "preset load preset=15";
+    QTest::newRow("factory preset in lower case") << "preset|load|mf2"
+                                                  << "preset load preset=17";
+    QTest::newRow("backup") << "backup|/tmp/a b.Nddt"
+                            << "backup file=/tmp/a b.Nddt";
+    QTest::newRow("eq import") << "eq|import|surround-r|room.txt"
+                               << "eq import page=surround-r file=room.txt";
+    QTest::newRow("overview") << "--help"
+                              << "help";
+    QTest::newRow("help of a command") << "set|--help"
+                                       << "help topic=set";
+    QTest::newRow("help of a two-word command") << "preset|save|-h"
+                                                << "help topic=preset";
+    QTest::newRow("help command") << "help|eq"
+                                  << "help topic=eq";
+  }
+
+  void accepted() {
+    QFETCH(QString, line);
+    QFETCH(QString, summary);
+    const ParsedCommandLine parsed = ParseCommandLine(Words(line));
+    const auto* error = std::get_if<UsageError>(&parsed);
+    QVERIFY2(!error, error ? error->message.c_str() : "");
+    QCOMPARE(Summary(std::get<Command>(parsed)), summary);
+  }
+
+  void refused_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("reason");  // a part of the message
+    QTest::newRow("nothing") << ""
+                             << "no command given";
+    QTest::newRow("unknown command") << "frobnicate"
+                                     << "unknown command \"frobnicate\"";
+    QTest::newRow("unknown option") << "--speed|9600|dump"
+                                    << "unknown option --speed";
+    QTest::newRow("port without a path") << "dump|--port"
+                                         << "--port needs a PATH";
+    QTest::newRow("only ports, but none") << "--no-system-ports|dump"
+                                          << "nothing to search";
+    QTest::newRow("missing parameter") << "get"
+                                       << "get needs a PARAMETER";
+    QTest::newRow("extra argument") << "dump|now"
+                                    << "unexpected argument \"now\"";
+    QTest::newRow("unknown name") << "get|MusGainEdit99"
+                                  << "no parameter is called \"MusGainEdit99\"";
+    QTest::newRow("name not on the page") << "get|--page|deq|MusGainEdit1"
+                                          << "MusGainEdit1 is not on page deq";
+    QTest::newRow("right delay not on the centre") << "get|--page|centre|MainRdelayBar"
+                                                   << "not on page centre";
+    QTest::newRow("page with an address") << "get|--page|mic-b|0.12"
+                                          << "--page applies to names";
+    QTest::newRow("page for another command") << "dump|--page|music"
+                                              << "--page applies to get and set";
+    QTest::newRow("unknown page") << "get|--page|bass|MusGainEdit1"
+                                  << "unknown page \"bass\"";
+    QTest::newRow("block past the control block") << "get|31.0"
+                                                  << "not an address";
+    QTest::newRow("index past the block") << "get|29.50"
+                                          << "no parameter at 0x1D32";
+    QTest::newRow("rubbish value") << "set|MusGainEdit1|abc"
+                                   << "\"abc\" is not a value";
+    QTest::newRow("a value with a foreign unit") << "set|MusGainEdit1|-3Hz"
+                                                 << "\"-3Hz\" is not a value";
+    QTest::newRow("a gain below the range, which the window would clamp")
+        << "set|MusGainEdit1|-30"
+        << "\"-30\" is out of range: MusGainEdit1 takes -24.0dB..12.0dB";
+    QTest::newRow("a frequency below the table") << "set|MusFreEdit1|5"
+                                                 << "out of range";
+    QTest::newRow("a dynamic-EQ gain below its floor") << "set|DEQGainEdit1|-20"
+                                                       << "takes -12.0dB..12.0dB";
+    QTest::newRow("a Q above the table") << "set|MusQEdit1|200"
+                                         << "out of range";
+    QTest::newRow("a raw value past the bar") << "set|EchoRepeatBar|raw:91"
+                                              << "holds 0..90";
+    QTest::newRow("no such item") << "set|SysInputBox|USB"
+                                  << "one of Auto, IN1, IN2, OPTI";
+    QTest::newRow("the current preset") << "set|30.2|1"
+                                        << "preset load";
+    QTest::newRow("administrator mode") << "set|0x1E08|1"
+                                        << "register 0x1E08 cannot be set";
+    QTest::newRow("preset 0") << "preset|load|0"
+                              << "\"0\" is not a preset";
+    QTest::newRow("preset 17") << "preset|load|17"
+                               << "\"17\" is not a preset";
+    QTest::newRow("factory preset 7") << "preset|load|MF7"
+                                      << "\"MF7\" is not a preset";
+    QTest::newRow("saving a factory preset") << "preset|save|MF1|HALL"
+                                             << "factory presets cannot be saved";
+    QTest::newRow("a name too long") << "preset|save|4|ABCDEFGHIJKLMNOPQRSTU"
+                                     << "1 to 20 printable ASCII";
+    QTest::newRow("preset without load or save") << "preset|show|3"
+                                                 << "preset needs load or save";
+    QTest::newRow("eq on the system page") << "eq|export|system|f.txt"
+                                           << "not an EQ page";
+    QTest::newRow("eq without a file") << "eq|import|music"
+                                       << "eq import needs a PAGE and a FILE";
+  }
+
+  void refused() {
+    QFETCH(QString, line);
+    QFETCH(QString, reason);
+    const ParsedCommandLine parsed = ParseCommandLine(Words(line));
+    const auto* error = std::get_if<UsageError>(&parsed);
+    QVERIFY2(error, qPrintable(line + " was accepted"));
+    QVERIFY2(QString::fromStdString(error->message).contains(reason), error->message.c_str());
+  }
+
+  // Each command's help opens with its usage; an unknown topic gets the overview.
+  void helpTexts_data() {
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("opening");
+    for (const char* topic : {"get", "set", "dump", "backup", "restore", "presets", "preset", "eq"})
+      QTest::newRow(topic) << topic << QStringLiteral("Usage: sonexa-cli %1").arg(topic);
+    QTest::newRow("overview") << ""
+                              << "Usage: sonexa-cli [OPTIONS] COMMAND";
+    QTest::newRow("unknown topic") << "frobnicate"
+                                   << "Usage: sonexa-cli [OPTIONS] COMMAND";
+  }
+
+  void helpTexts() {
+    QFETCH(QString, topic);
+    QFETCH(QString, opening);
+    const QString text = QString::fromStdString(HelpText(topic.toStdString()));
+    QVERIFY2(text.startsWith(opening), qPrintable(text.left(80)));
+    QVERIFY2(!text.contains(QLatin1Char('@')), "a page list was not filled in");
+  }
+};
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
