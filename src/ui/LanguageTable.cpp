@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
+#include <iterator>
 
 #include "ui/ControlData.h"
 #include "ui/ControlRegistry.h"
@@ -218,6 +219,10 @@ const TextPair& textPair(UiText text) {
       {UiText::PasswordsDiffer, {"密码不一致!", "The two new passwords differ!"}},
       {UiText::Unlocked, {"解锁成功", "Unlocked"}},
   };
+  static_assert(std::size(kRows) == static_cast<std::size_t>(UiText::Count), "every run-time text has a row");
+  const auto index = static_cast<std::size_t>(text);
+  // The rows follow the order of UiText; a row out of place is found by the language tests.
+  if (index < std::size(kRows) && kRows[index].id == text) return kRows[index].pair;
   for (const Row& row : kRows)
     if (row.id == text) return row.pair;
   static const TextPair kMissing{"", ""};

@@ -45,31 +45,33 @@ enum class UiText {
   // The spectrum button without an audio input.
   NoAudioDevice,
   // Presets: the questions start with these texts (the entry and "?" follow).
-  PresetLoadQuestion,    // "模式切换为" / "Load Mode to"
-  PresetSaveQuestion,    // "保存当前模式为 " / "Save Mode to "
-  PresetSaveUserMode,    // the save refused in user mode
-  PresetSaveFactory,     // the save refused on a factory slot
-  PresetSaveOffline,     // the save refused without a link
+  PresetLoadQuestion,  // "模式切换为" / "Load Mode to"
+  PresetSaveQuestion,  // "保存当前模式为 " / "Save Mode to "
+  PresetSaveUserMode,  // the save refused in user mode
+  PresetSaveFactory,   // the save refused on a factory slot
+  PresetSaveOffline,   // the save refused without a link
   // Parameter files.
   FileOverwriteQuestion,
   FileOverwriteCaption,
-  FileLoadQuestion,      // the name and " ?" follow
+  FileLoadQuestion,  // the name and " ?" follow
   FileNotFound,
   FileFormatError,
   FileCorrupted,
-  FileUnreadable,        // the reason follows
-  FileSaveFailed,        // the reason follows
-  FileNameInvalid,       // the reason follows
+  FileUnreadable,   // the reason follows
+  FileSaveFailed,   // the reason follows
+  FileNameInvalid,  // the reason follows
   FileNameEmpty,
   FileNameSeparator,
   FileNameDotDot,
   FileNameControl,
   FileNameTooLong,
-  FileFolderHint,        // the grid's tooltip; the folder follows
+  FileFolderHint,  // the grid's tooltip; the folder follows
   // Passwords and locks.
   WrongPassword,
   PasswordsDiffer,
   Unlocked,
+  // Not a text: the number of texts above. Keep it last.
+  Count,
 };
 
 // A text in both languages (UTF-8).

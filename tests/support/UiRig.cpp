@@ -12,11 +12,11 @@
 
 namespace testsupport {
 
-UiRig::UiRig(bool show) {
+UiRig::UiRig(bool show, bool captureAudio) {
   sonexa::ui::ProgramOptions options;
   options.port = &port_;
   options.searchAtStart = false;
-  options.captureAudio = false;
+  options.captureAudio = captureAudio;
   options.fileFolder = std::filesystem::path(fileFolder_.path().toStdString());
   program_ = std::make_unique<sonexa::ui::Program>(options);
   program_->dialogs.informSink = [this](const QString& text, const QString&) { messages.append(text); };

@@ -24,8 +24,9 @@ using Write = QPair<int, int>;
 
 class UiRig {
  public:
-  // `show`: show the window and let its start-up run (bindings, flat EQ, music page).
-  explicit UiRig(bool show = true);
+  // `show`: show the window and let its start-up run (bindings, flat EQ, music page). `captureAudio`: open
+  // the PC's audio input for the spectrum, as the program does.
+  explicit UiRig(bool show = true, bool captureAudio = false);
   ~UiRig();
 
   sonexa::ui::Program& program() { return *program_; }
