@@ -41,8 +41,8 @@ struct ProgramOptions {
   bool searchAtStart = true;
   // Whether the audio input is opened for the spectrum, as the program does.
   bool captureAudio = true;
-  // The folder of the parameter files; by default Mode/KMode beside the program when it is writable,
-  // otherwise in the user's data folder.
+  // The folder of the parameter files; by default the user's data folder for an installed program, and
+  // Mode/KMode beside the program when it runs from elsewhere and that folder is writable.
   std::optional<std::filesystem::path> fileFolder;
 };
 
