@@ -5,9 +5,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "presets/ParameterFolder.h"
-
 #include "model/EqDefaults.h"
+#include "presets/ParameterFolder.h"
 
 namespace sonexa::ui {
 
@@ -22,6 +21,7 @@ Program::Program(const ProgramOptions& options)
             window.views().pages, language),
       panel(model, binding, link.pipeline(), window, drag),
       presets(model, link.controller(), window.views().right, window.views().hidden, language, dialogs),
+      eqText(model, link.controller(), window.views().tools, language, dialogs),
       spectrum(window.views().tools, window.views().graph, window.views().hidden, drag, language, dialogs,
                options.captureAudio),
       graph(model, binding, editor, window, spectrum, drag),
@@ -56,11 +56,12 @@ void Program::startUp() {
     }
   }
   // The parameter files' folder and their list.
-  presets.setFileFolder(options_.fileFolder
-                            ? *options_.fileFolder
-                            : presets::ChooseFileFolder(
-                                  QCoreApplication::applicationDirPath().toStdString(),
-                                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()));
+  presets.setFileFolder(
+      options_.fileFolder
+          ? *options_.fileFolder
+          : presets::ChooseFileFolder(
+                QCoreApplication::applicationDirPath().toStdString(),
+                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()));
   presets.FillFileList();
   if (link.controller().FirstSyncState() != 2) navigation.onPageTabClicked(kTabMusic);
   window.timer1()->start();

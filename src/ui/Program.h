@@ -4,8 +4,8 @@
 //
 // Controllers learn of changes from the model's change signal and are subscribed in this order, which is
 // the order they act in: navigation (captions of the page), editing (wheel), refresh (fills the page and
-// announces the states and the shown page), channel tools, right panel, presets, graph (draws the shown
-// page), access (the start-up lock after the page is shown).
+// announces the states and the shown page), channel tools, right panel, presets, EQ text (import and
+// export), graph (draws the shown page), access (the start-up lock after the page is shown).
 #pragma once
 
 #include <QStringList>
@@ -22,6 +22,7 @@
 #include "ui/MainWindow.h"
 #include "ui/access/AccessController.h"
 #include "ui/editing/EditController.h"
+#include "ui/eqtext/EqTextController.h"
 #include "ui/graph/GraphController.h"
 #include "ui/language/LanguageController.h"
 #include "ui/link/LinkPresenter.h"
@@ -70,6 +71,7 @@ class Program {
   ChannelToolsController tools;
   RightPanelController panel;
   PresetsAndFilesController presets;
+  EqTextController eqText;
   SpectrumController spectrum;
   GraphController graph;
   AccessController access;

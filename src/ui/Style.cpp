@@ -146,6 +146,9 @@ QPushButton, QToolButton { color: #e8e9eb; border: 1px solid #55585f; border-rad
 QPushButton:hover, QToolButton:hover { border-color: #f39800; }
 QPushButton:pressed, QToolButton:pressed { background: #2a2c31; }
 QPushButton:disabled, QToolButton:disabled { color: #7d8088; border-color: #45484f; background: #36383d; }
+QToolButton[popupMode="2"] { padding-right: 16px; }
+QToolButton[popupMode="2"]::menu-indicator { image: url(:/sonexa/arrow-down.svg); width: 8px; height: 8px;
+  subcontrol-origin: padding; subcontrol-position: center right; right: 5px; }
 QToolButton[look="down"] { color: #1c1d20; font-weight: bold; border: 1px solid #b36f00;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffb13b, stop:1 #f39800); }
 QToolButton[look="down"]:disabled { color: #3a2a10; background: #9a6a22; border-color: #7a5418; }

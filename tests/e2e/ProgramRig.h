@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -18,6 +19,8 @@ namespace e2e {
 
 struct ProgramRig {
   explicit ProgramRig(const sonexa::device::SimulatorSettings& settings = {}) {
+    // Settings the program keeps (the file dialogs' folders) go to the test location, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     host = std::make_unique<sonexa::device::SimulatorHost>(settings);
     if (!host->start()) qFatal("pseudo-terminal: %s", qPrintable(host->errorString()));
     host->setTrace([this](bool incoming, const std::vector<std::uint8_t>& bytes) {
@@ -33,6 +36,10 @@ struct ProgramRig {
       questions.append(text);
       return answer;
     };
+    program->dialogs.fileSink = [this](sonexa::ui::Dialogs::FileChoice, const QString&) {
+      return chosenFile;
+    };
+    program->dialogs.dialogSink = [this](QDialog&) { return answer; };
     program->link.serialPort().setListSystemPorts(false);
     program->setExtraPorts({host->slavePath()});
     program->link.timer1()->setInterval(200);
@@ -90,7 +97,8 @@ struct ProgramRig {
   std::unique_ptr<sonexa::ui::Program> program;
   QStringList messages;
   QStringList questions;
-  bool answer = true;
+  bool answer = true;  // the answer to every question and the verdict on every dialog
+  QString chosenFile;  // the file every file dialog chooses (empty: cancelled)
   QByteArray fromPc;
 };
 

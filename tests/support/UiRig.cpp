@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -13,6 +14,8 @@
 namespace testsupport {
 
 UiRig::UiRig(bool show, bool captureAudio) {
+  // Settings the program keeps (the file dialogs' folders) go to the test location, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
   sonexa::ui::ProgramOptions options;
   options.port = &port_;
   options.searchAtStart = false;
@@ -24,6 +27,11 @@ UiRig::UiRig(bool show, bool captureAudio) {
     questions.append(text);
     return answer;
   };
+  program_->dialogs.fileSink = [this](sonexa::ui::Dialogs::FileChoice, const QString& start) {
+    fileStarts.append(start);
+    return chosenFile;
+  };
+  program_->dialogs.dialogSink = [this](QDialog&) { return answer; };
   // The rig runs the pipeline's ticks itself.
   program_->link.holdTimer()->setInterval(24 * 3600 * 1000);
   if (show) {

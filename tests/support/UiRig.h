@@ -57,9 +57,11 @@ class UiRig {
   // Runs the pipeline's 20 ms tick `count` times, as its timer would.
   void holdTicks(int count);
 
-  QStringList messages;   // texts of the message boxes, in order
-  QStringList questions;  // texts of the questions, in order
-  bool answer = true;     // the answer to every question
+  QStringList messages;    // texts of the message boxes, in order
+  QStringList questions;   // texts of the questions, in order
+  bool answer = true;      // the answer to every question and the verdict on every dialog
+  QString chosenFile;      // the file every file dialog chooses (empty: cancelled)
+  QStringList fileStarts;  // where the file dialogs started (folder, or folder and suggested name)
 
  private:
   // The parameter files' folder of this rig (empty at start, removed at the end).
