@@ -184,11 +184,20 @@ const TextPair& textPair(UiText text) {
       {UiText::StatusLoading, {"加载中...", "Loading..."}},
       {UiText::StatusSaving, {"保存中...", "Saving..."}},
       {UiText::StatusUploading, {"下载数据...", "Download..."}},
+      {UiText::StatusReconnecting, {"正在搜索设备...", "Searching..."}},
       {UiText::CaptionNotice, {"提示", "Confirm"}},
       {UiText::CaptionConfirm, {"Confirm", "Confirm"}},
       {UiText::MessageConnectFailed, {"连接失败!", "Off Line!"}},
       {UiText::MessageLinkLost, {"已断开连接!", "Off Line!"}},
       {UiText::MessagePresetSaved, {"保存成功!", "Save Success!"}},
+      {UiText::UnsentChangesQuestion,
+       {"设备已重新连接。电脑上有离线时修改、尚未写入设备的设置。\n"
+        "是否把电脑上的设置写入设备？\n"
+        "选“是”写入电脑上的设置；选“否”读取设备上的设置，电脑上的修改将被放弃。",
+        "The processor is back. The PC holds settings changed while offline that the processor has not "
+        "received.\n"
+        "Write the PC's settings to the processor?\n"
+        "Yes writes the PC's settings; No reads the processor's settings and drops the PC's changes."}},
       {UiText::DialogCaption, {"设备状态", "Device Staus"}},
       {UiText::DialogWarning, {"请稍等,可能需要几秒钟才能完成操作！", "Please Wait for a moment!"}},
       {UiText::LinkButtonLinked, {"断开", "Unlink"}},
@@ -330,6 +339,8 @@ UiText statusText(link::LinkStatus status) {
       return UiText::StatusSaving;
     case link::LinkStatus::Uploading:
       return UiText::StatusUploading;
+    case link::LinkStatus::Reconnecting:
+      return UiText::StatusReconnecting;
     case link::LinkStatus::None:
     case link::LinkStatus::Offline:
       break;

@@ -27,6 +27,7 @@ enum class UiText {
   StatusLoading,
   StatusSaving,
   StatusUploading,
+  StatusReconnecting,
   // Captions of message boxes.
   CaptionNotice,   // "提示" / "Confirm"
   CaptionConfirm,  // "Confirm" in both languages (questions)
@@ -34,6 +35,9 @@ enum class UiText {
   MessageConnectFailed,
   MessageLinkLost,
   MessagePresetSaved,
+  // The processor answered while the PC holds changes it has not received: Yes writes the PC's settings
+  // to the processor, No takes the processor's.
+  UnsentChangesQuestion,
   // The status dialog.
   DialogCaption,
   DialogWarning,

@@ -30,6 +30,8 @@ Program::Program(const ProgramOptions& options)
       options_(options) {
   dialogs.setOwner(&window);
   presenter.attach(link, statusDialog);
+  // A pulled cable or a processor switched off: the window keeps searching until it is back.
+  link.controller().SetAutoReconnect(true);
   presenter.showMainWindow = [this] { window.show(); };
   QObject::connect(&window, &MainWindow::firstShown, &window, [this] { startUp(); });
   QObject::connect(&window, &MainWindow::closeRequested, &link, [this] { link.closeRequest(); });

@@ -1,7 +1,8 @@
 // The whole program as it runs (the Program object the entry point builds) against the simulated processor
 // on a pseudo-terminal, for end-to-end tests: the port search finds the simulator, every frame the program
 // sends is traced, messages and questions are recorded (questions answered as set). The link's timers
-// run faster; the link counts ticks, not milliseconds, so every count and ratio stays.
+// run faster; the link counts ticks, not milliseconds, so every count and ratio stays. Further simulated
+// processors can be started beside the first (a processor that comes back, or a swapped one).
 #pragma once
 
 #include <QAbstractButton>
@@ -21,12 +22,7 @@ struct ProgramRig {
   explicit ProgramRig(const sonexa::device::SimulatorSettings& settings = {}) {
     // Settings the program keeps (the file dialogs' folders) go to the test location, not the user's.
     QStandardPaths::setTestModeEnabled(true);
-    host = std::make_unique<sonexa::device::SimulatorHost>(settings);
-    if (!host->start()) qFatal("pseudo-terminal: %s", qPrintable(host->errorString()));
-    host->setTrace([this](bool incoming, const std::vector<std::uint8_t>& bytes) {
-      if (incoming)
-        fromPc.append(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
-    });
+    host = startProcessor(settings);
     sonexa::ui::ProgramOptions options;
     options.captureAudio = false;
     options.fileFolder = std::filesystem::path(fileFolder.path().toStdString());
@@ -49,6 +45,19 @@ struct ProgramRig {
   ~ProgramRig() {
     program.reset();
     host->stop();
+  }
+
+  // A simulated processor on a pseudo-terminal of its own, traced into fromPc like the rig's own (a
+  // processor that comes back, or another one swapped in).
+  std::unique_ptr<sonexa::device::SimulatorHost> startProcessor(
+      const sonexa::device::SimulatorSettings& settings = {}) {
+    auto started = std::make_unique<sonexa::device::SimulatorHost>(settings);
+    if (!started->start()) qFatal("pseudo-terminal: %s", qPrintable(started->errorString()));
+    started->setTrace([this](bool incoming, const std::vector<std::uint8_t>& bytes) {
+      if (incoming)
+        fromPc.append(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+    });
+    return started;
   }
 
   sonexa::device::SimulatedProcessor& processor() { return host->processor(); }

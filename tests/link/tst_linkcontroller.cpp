@@ -13,75 +13,11 @@ using namespace sonexa::link;
 using linktest::LinkRig;
 using linktest::SentFrame;
 
-namespace {
-
-int BlockValue(int block, int index) {
-  return block * 1000 + index;
-}
-
-std::string NameOf(int number) {
-  return "NAME" + std::to_string(number);
-}
-
-// What a healthy processor answers to one request from the PC.
-void AnswerRequest(LinkRig& rig, const Bytes& f) {
-  if (f.size() < 7 || f[3] != CmdRead) return;
-  const int address = f[4] * 256 + f[5];
-  if (address == BlockReadRegister) {
-    const int block = f[6];
-    const int size = BlockSizeTable[static_cast<std::size_t>(block)];
-    for (int start = 0; start < size; start += 100) {
-      Bytes payload;
-      for (int i = start; i < std::min(size, start + 100); ++i) {
-        payload.push_back(static_cast<uint8_t>(BlockValue(block, i) & 0xFF));
-        payload.push_back(static_cast<uint8_t>(BlockValue(block, i) >> 8));
-      }
-      rig.Answer(MakeAddress(block, start), payload);
-    }
-  } else if (address == NameRegister) {
-    const std::string name = NameOf(f[6]);
-    rig.Answer(NameRegister, Bytes(name.begin(), name.end()));
-  } else if (address == SystemPasswordRegister) {
-    rig.Answer(address, Bytes{'6', '5', '4', '3', '2', '1'});
-  } else if (address == PanelPasswordRegister) {
-    rig.Answer(address, Bytes{'4', '3', '2', '1'});
-  } else {
-    rig.Answer(address, Bytes{static_cast<uint8_t>(AddressIndex(address) + 100), 0});
-  }
-}
-
-// Runs the sequencer, answering every request after the tick that sent it, until the link is
-// online (or a safety limit). Returns every frame the PC sent.
-std::vector<Bytes> RunDownload(LinkRig& rig, int* ticks = nullptr) {
-  std::vector<Bytes> sent;
-  for (const SentFrame& f : rig.port.Take()) {
-    sent.push_back(f.bytes);
-    AnswerRequest(rig, f.bytes);
-  }
-  int n = 0;
-  while (rig.controller.TimerRunning(LinkTimer::Timer2) && n < 5000) {
-    rig.controller.Timer2Tick();
-    ++n;
-    for (const SentFrame& f : rig.port.Take()) {
-      sent.push_back(f.bytes);
-      AnswerRequest(rig, f.bytes);
-    }
-  }
-  if (ticks != nullptr) *ticks = n;
-  return sent;
-}
-
-// Starts a search on one port that the processor answers, up to the start of the download.
-void FindDevice(LinkRig& rig) {
-  rig.port.ports = {"COM1"};
-  rig.controller.LinkBtnClick();
-  rig.controller.Timer1Tick();
-  rig.port.Take();  // the connect frame
-  rig.Ack();
-  rig.controller.Timer1Tick();
-}
-
-}  // namespace
+using linktest::AnswerRequest;
+using linktest::BlockValue;
+using linktest::FindDevice;
+using linktest::NameOf;
+using linktest::RunDownload;
 
 class TestLinkController : public QObject {
   Q_OBJECT

@@ -79,6 +79,11 @@ void LinkDriver::UnlinkClick() {
   controller_.LinkBtnClick(false);
 }
 
+void LinkDriver::answerUnsentChanges(SyncDirection winner) {
+  controller_.ResolveUnsentChanges(winner);
+  emit stepped();
+}
+
 void LinkDriver::closeRequest() {
   controller_.CloseRequest();
   serial_.Drain();
