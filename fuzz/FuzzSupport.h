@@ -34,6 +34,12 @@ FUZZ_NO_COVERAGE inline uint32_t Fnv1a(std::string_view bytes) {
   return h;
 }
 
+// Whether an input gets a check too costly for every run: one input in eight, picked by its hash so that
+// every input replays the same way. The top bits: FNV-1a's low bits hardly mix.
+FUZZ_NO_COVERAGE inline bool OneInEight(std::string_view input) {
+  return Fnv1a(input) >> 29 == 0;
+}
+
 // How an input's bytes are handed over. Header byte 0: bits 0..5 the largest chunk (63 = all remaining
 // bytes at once, otherwise 1 + that many), bit 6 occasional resets, bit 7 occasional long clock gaps.
 // Header bytes 1..3 seed the generator that draws the actual sizes and events. Missing bytes count as 0.

@@ -77,10 +77,9 @@ inline std::string SpliceWhole(const StateSplice& s) {
   return text;
 }
 
-// Whether a splice whose lines pass alone is also parsed as a whole file: one input in eight, picked by its
-// hash so that every input replays the same way.
+// Whether a splice whose lines pass alone is also parsed as a whole file.
 inline bool WholeFileChecked(std::string_view input) {
-  return Fnv1a(input) >> 29 == 0;  // the top bits: FNV-1a's low bits hardly mix
+  return OneInEight(input);
 }
 
 }  // namespace sonexa::fuzz

@@ -1,10 +1,14 @@
 // Fuzz target for the parameter-file loader: a file is applied whole (every entry inside the image and in
 // 0..65535, the device image then equal to the entries laid over what it held) or not at all (both images
-// unchanged). An input starting "@N" (or "@N!") puts its "address value" lines before data line N of a valid
-// file (or in place of it) and fixes up the line numbers, count and checksum, so short inputs get past them.
+// unchanged), through the parser and, for one input in eight, through the folder on disk too. An input
+// starting "@" holds plain "address value" lines; the target folds in the line numbers, scrambles them and
+// adds header, count and checksum, so short inputs get past all of them. The input is also a typed name.
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,22 +16,14 @@
 
 #include "FuzzSupport.h"
 #include "presets/ParameterFile.h"
+#include "presets/ParameterFolder.h"
 
 using namespace sonexa;
 using namespace sonexa::presets;
 
 namespace {
 
-// Address and value of every data line of a file holding `image`, in file order, input select last.
-std::vector<FileEntry> EntriesOf(const ParameterImage& image) {
-  std::vector<FileEntry> entries;
-  for (int b = 0; b < kFileBlockCount; ++b)
-    for (int i = 0; i <= BlockSizeTable[b]; ++i) entries.push_back({MakeAddress(b, i), image.device(b, i)});
-  entries.push_back({0x1E14, image.device(kControlBlock, AddressIndex(0x1E14))});
-  return entries;
-}
-
-// A recognisable image for files to be made from and applied to: every cell its own 16-bit value.
+// A recognisable image for files to be applied to: every cell its own 16-bit value.
 void Fill(ParameterImage& image) {
   for (int b = 0; b < kBlockCount; ++b) {
     for (int i = 0; i < kRowCells; ++i) {
@@ -37,79 +33,121 @@ void Fill(ParameterImage& image) {
   }
 }
 
-// One data line of the splice: two integers, or any text taken as it is.
-struct SpliceLine {
-  bool numbers = false;
+// "address value" as two integers, or nothing.
+std::optional<std::pair<long long, long long>> Numbers(std::string_view line) {
   long long address = 0, value = 0;
-  std::string text;
-};
-
-std::optional<SpliceLine> Numbers(std::string_view line) {
-  SpliceLine s;
-  s.numbers = true;
   const char* end = line.data() + line.size();
-  auto [p, ec] = std::from_chars(line.data(), end, s.address);
+  const auto [p, ec] = std::from_chars(line.data(), end, address);
   if (ec != std::errc() || p == end || *p != ' ') return std::nullopt;
-  auto [q, ec2] = std::from_chars(p + 1, end, s.value);
+  const auto [q, ec2] = std::from_chars(p + 1, end, value);
   if (ec2 != std::errc() || q != end) return std::nullopt;
-  return s;
+  return std::make_pair(address, value);
 }
 
-// The stored file an "@N" input stands for, and whether every data line it ended up with is two integers
-// naming a cell of the image and a value of 0..65535 (so the file must be accepted).
-std::string SplicedFile(std::string_view input, bool& mustAccept) {
-  const std::size_t eol = std::min(input.find('\n'), input.size());
-  const std::string_view head = input.substr(1, eol - 1);
-  std::size_t at = 0;
-  const auto [p, ec] = std::from_chars(head.data(), head.data() + head.size(), at);
-  const bool replace = p != head.data() + head.size() && *p == '!';
-
-  static const std::vector<FileEntry> base = [] {
-    ParameterImage image;
-    Fill(image);
-    return EntriesOf(image);
-  }();
-  std::vector<SpliceLine> inserted;
-  for (std::size_t start = eol + 1; start < input.size();) {
-    const std::size_t end = std::min(input.find('\n', start), input.size());
-    const std::string_view line = input.substr(start, end - start);
-    std::optional<SpliceLine> numbers = Numbers(line);
-    inserted.push_back(numbers ? *numbers : SpliceLine{false, 0, 0, std::string(line)});
-    start = end + 1;
-  }
-  at = std::min(at, base.size());
-
-  std::vector<SpliceLine> data;
-  for (std::size_t i = 0; i <= base.size(); ++i) {
-    if (i == at) data.insert(data.end(), inserted.begin(), inserted.end());
-    if (i < base.size() && !(replace && i == at)) data.push_back({true, base[i].address, base[i].value, {}});
-  }
-
-  // Plain lines with the line index k folded into both numbers, then the count and checksum lines.
+// The stored file an "@" input stands for: its lines as the data lines, "address value" lines with the line
+// index folded in, other lines as they are, between the header lines and a count and checksum line that
+// match. `mustAccept` says whether every data line names a cell of the image and a value of 0..65535.
+std::string FileOfLines(std::string_view lines, bool& mustAccept) {
   std::vector<std::string> plain = {"W7 " + std::to_string(kFileMark ^ HeaderMask),
                                     "Torvu " + std::to_string(kFileFormat ^ HeaderMask)};
-  long long sum = 0;
-  mustAccept = !data.empty();
-  for (const SpliceLine& d : data) {
+  std::uint64_t sum = 0;  // wraps; the checksum keeps only its low byte
+  mustAccept = !lines.empty();
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size());
+    const std::string_view line = lines.substr(start, end - start);
+    start = end + 1;
     const long long k = static_cast<long long>(plain.size());
-    if (d.numbers) {
-      plain.push_back(std::to_string(d.address ^ k) + " " + std::to_string(d.value ^ k));
-      sum += d.value;
-      mustAccept = mustAccept && d.address >= 0 && d.address <= 0x7FFF &&
-                   ParameterImage::Contains(AddressBlock(static_cast<int>(d.address)),
-                                            AddressIndex(static_cast<int>(d.address))) &&
-                   d.value >= 0 && d.value <= 65535;
-    } else {
-      plain.push_back(d.text);
+    const auto numbers = Numbers(line);
+    if (!numbers) {
+      plain.emplace_back(line);
       mustAccept = false;
+      continue;
     }
+    const auto [address, value] = *numbers;
+    plain.push_back(std::to_string(address ^ k) + " " + std::to_string(value ^ k));
+    sum += static_cast<std::uint64_t>(value);
+    mustAccept = mustAccept && address >= 0 && address < 0x10000 &&
+                 ParameterImage::Contains(AddressBlock(static_cast<int>(address)),
+                                          AddressIndex(static_cast<int>(address))) &&
+                 value >= 0 && value <= 65535;
   }
   plain.push_back("Intoal: " + std::to_string(plain.size()));
-  plain.push_back("CCCCK: " + std::to_string(FileChecksum(sum)));
+  plain.push_back("CCCCK: " + std::to_string(FileChecksum(static_cast<std::int64_t>(sum & 0xFFFFFFFF))));
 
   std::string file;
   for (const std::string& line : plain) file += EncodeFileLine(line) + "\r\n";
   return file;
+}
+
+// A folder of its own for the files written here, removed when the process ends.
+const std::filesystem::path& Folder() {
+  static const std::filesystem::path folder = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = (base && *base ? std::string(base) : std::string("/tmp")) + "/sonexa-fuzz-XXXXXX";
+    if (std::filesystem::is_directory("/dev/shm")) pattern = "/dev/shm/sonexa-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data())) sonexa::fuzz::Fail("mkdtemp", __FILE__, __LINE__);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(Folder(), ec);
+    });
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+// The input as a name typed into the file box: a name that passes the check stays a plain file name in the
+// folder, one that fails opens nothing and changes nothing.
+FUZZ_NO_COVERAGE void CheckName(std::string_view name, ParameterImage& image) {
+  const std::filesystem::path& folder = Folder();
+  const std::string fileName = std::string(name) + std::string(kParameterFileExtension);
+  FUZZ_CHECK(FileStem(fileName) == name);
+  const std::string stem = FileStem(name);
+  FUZZ_CHECK(name.substr(0, stem.size()) == stem);
+
+  const std::array<ParameterImage::Row, kBlockCount> before = image.deviceRows();
+  const LoadResult load = LoadParameterFile(folder, name, image);
+  if (ValidateFileName(name) != NameCheck::Ok) {
+    FUZZ_CHECK(load.status == LoadStatus::InvalidName);
+    FUZZ_CHECK(SaveParameterFile(folder, name, image).status == SaveStatus::InvalidName);
+  } else {
+    const std::filesystem::path path = ParameterFilePath(folder, name);
+    FUZZ_CHECK(path.parent_path() == folder && path.filename() == fileName);
+    // Only the files written below live in the folder.
+    if (name != "fuzz" && name != "saved")
+      FUZZ_CHECK(load.status == LoadStatus::NotFound || load.status == LoadStatus::Unreadable);
+  }
+  if (load.status != LoadStatus::Loaded) FUZZ_CHECK(image.deviceRows() == before);
+}
+
+// The same file through the folder: written to disk, loaded by name with the parser's verdict, and an
+// accepted image saved again leaves a file that loads back with the image's values and nothing else behind.
+FUZZ_NO_COVERAGE void CheckOnDisk(const std::string& file, const ParsedFile& parsed,
+                                  const ParameterImage& applied) {
+  const std::filesystem::path& folder = Folder();
+  {
+    std::ofstream out(folder / "fuzz.Nddt", std::ios::binary | std::ios::trunc);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    FUZZ_CHECK(out.good());
+  }
+  static std::optional<ParameterImage> image;
+  Fill(image.emplace());
+  const LoadResult load = LoadParameterFile(folder, "fuzz", *image);
+  const LoadStatus expected = parsed.ok()                            ? LoadStatus::Loaded
+                              : parsed.error == FileError::Corrupted ? LoadStatus::Corrupted
+                                                                     : LoadStatus::FormatError;
+  FUZZ_CHECK(load.status == expected);
+  FUZZ_CHECK(load.entries == (parsed.ok() ? parsed.entries : std::vector<FileEntry>()));
+  FUZZ_CHECK(image->deviceRows() == applied.deviceRows());
+  if (!parsed.ok()) return;
+
+  FUZZ_CHECK(SaveParameterFile(folder, "saved", *image).status == SaveStatus::Saved);
+  const ReadResult read = ReadParameterFileAt(folder / "saved.Nddt");
+  FUZZ_CHECK(read.status == LoadStatus::Loaded);
+  for (const FileEntry& e : read.file.entries) FUZZ_CHECK(e.value == (image->deviceAt(e.address) & 0xFFFF));
+  FUZZ_CHECK(ListParameterFiles(folder) == (std::vector<std::string>{"fuzz.Nddt", "saved.Nddt"}));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  FUZZ_CHECK(files == 2);
 }
 
 }  // namespace
@@ -118,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   bool mustAccept = false;
   const std::string file =
-      !input.empty() && input[0] == '@' ? SplicedFile(input, mustAccept) : std::string(input);
+      !input.empty() && input[0] == '@' ? FileOfLines(input.substr(1), mustAccept) : std::string(input);
 
   const ParsedFile parsed = ParseParameterFile(file);
   // Kept in storage that stays put: fresh pages for every run cost more than a short run.
@@ -132,17 +170,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!applied);
     FUZZ_CHECK(image->deviceRows() == before->deviceRows());
     FUZZ_CHECK(image->viewRows() == before->viewRows());
-    return 0;
+  } else {
+    FUZZ_CHECK(applied);
+    for (const FileEntry& e : parsed.entries) {
+      FUZZ_CHECK(ParameterImage::Contains(AddressBlock(e.address), AddressIndex(e.address)));
+      FUZZ_CHECK(e.value >= 0 && e.value <= 65535);
+      before->setDeviceAt(e.address, e.value);
+    }
+    FUZZ_CHECK(image->deviceRows() == before->deviceRows());
+    // Loading a file never touches what the pages show.
+    Fill(before.emplace());
+    FUZZ_CHECK(image->viewRows() == before->viewRows());
   }
-  FUZZ_CHECK(applied);
-  for (const FileEntry& e : parsed.entries) {
-    FUZZ_CHECK(ParameterImage::Contains(AddressBlock(e.address), AddressIndex(e.address)));
-    FUZZ_CHECK(e.value >= 0 && e.value <= 65535);
-    before->setDeviceAt(e.address, e.value);
-  }
-  FUZZ_CHECK(image->deviceRows() == before->deviceRows());
-  // Loading a file never touches what the pages show.
-  Fill(before.emplace());
-  FUZZ_CHECK(image->viewRows() == before->viewRows());
+
+  // Disk access is slow next to parsing.
+  if (fuzz::OneInEight(input)) CheckOnDisk(file, parsed, *image);
+  CheckName(input, *before);
   return 0;
 }

@@ -1,5 +1,6 @@
 // Fuzz target for the simulator's state-file parser. A text is either refused, with a line number and the
-// state left untouched, or loaded; a loaded state saved again loads back equal and saves to the same text.
+// state left untouched, or loaded; a loaded state saved again loads back equal and saves to the same text
+// (checked for one input in eight: the saved text is a quarter of a megabyte).
 // Inputs starting "@N" splice their lines into a valid file (StateFileSplice.h), so short inputs reach every
 // part of a file that is otherwise a quarter of a megabyte long.
 
@@ -28,9 +29,9 @@ FUZZ_NO_COVERAGE bool AllDigits(const std::string& s, std::size_t count) {
   return s.size() == count && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Parses `text` and checks the verdict. Returns the line a refusal names (0 for an empty text), 0 for a
-// loaded file.
-std::size_t Check(const std::string& text) {
+// Parses `text` and checks the verdict; a loaded state is saved and loaded again when `roundTrip` is set.
+// Returns the line a refusal names (0 for an empty text), 0 for a loaded file.
+std::size_t Check(const std::string& text, bool roundTrip) {
   // Kept in storage that stays put: fresh pages for every run cost more than a short run.
   static const ProcessorState untouched = [] {
     ProcessorState s;
@@ -68,6 +69,7 @@ std::size_t Check(const std::string& text) {
     for (std::uint16_t v : preset.memory[kControlBlock]) FUZZ_CHECK(v == 0);
   }
 
+  if (!roundTrip) return 0;
   const std::string saved = SerializeState(state);
   ProcessorState& reloaded = again.emplace(untouched);
   FUZZ_CHECK(ParseState(saved, reloaded, error));
@@ -81,7 +83,8 @@ std::size_t Check(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   if (!fuzz::IsStateSplice(input)) {
-    Check(std::string(input));
+    // A loaded state saves to a quarter of a megabyte: the round trip is for one input in eight.
+    Check(std::string(input), fuzz::OneInEight(input));
     return 0;
   }
   // The spliced lines are parsed alone first. A line refused there is refused inside the valid file too
@@ -89,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // line, leaves the whole file worth parsing.
   const fuzz::StateSplice splice = fuzz::ReadStateSplice(input);
   const std::string alone = fuzz::SpliceAlone(splice);
-  if (Check(alone) == LineCount(alone) && fuzz::WholeFileChecked(input)) Check(fuzz::SpliceWhole(splice));
+  if (Check(alone, fuzz::OneInEight(input)) == LineCount(alone) && fuzz::WholeFileChecked(input))
+    Check(fuzz::SpliceWhole(splice), true);
   return 0;
 }

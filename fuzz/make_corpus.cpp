@@ -2,6 +2,7 @@
 // simulated processor, what the PC sends for a download, an upload and edits, edge frames and state files.
 // Receive and simulator seeds begin with the four schedule bytes the targets read first (FuzzSupport.h).
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +17,7 @@
 #include "device/SimulatedProcessor.h"
 #include "device/StateFile.h"
 #include "link/FrameCodec.h"
-#if SONEXA_HAVE_PARAMETER_FILE
 #include "presets/ParameterFile.h"
-#endif
 
 using namespace sonexa;
 using namespace sonexa::device;
@@ -227,19 +226,95 @@ void StateSeeds() {
   WriteText("statefile", "wrong-version", "sonexa-sim-state 2\n");
 }
 
-#if SONEXA_HAVE_PARAMETER_FILE
+// The plain lines of a stored file, and the file made of them again.
+std::vector<std::string> PlainLines(const std::string& stored) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < stored.size();) {
+    const std::size_t end = stored.find("\r\n", start);
+    lines.push_back(*presets::DecodeFileLine(stored.substr(start, end - start)));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string StoredFile(const std::vector<std::string>& plain, const std::string& lineEnd = "\r\n") {
+  std::string text;
+  for (const std::string& line : plain) text += presets::EncodeFileLine(line) + lineEnd;
+  return text;
+}
+
 void ParameterFileSeeds() {
   ParameterImage image;
   const MemoryImage factory = FactoryMemory();
   for (int b = 0; b < kBlockCount; ++b)
     for (int i = 0; i < kRowCells; ++i) image.setDevice(b, i, factory[b][i]);
-  WriteText("paramfile", "factory-file", presets::SerializeParameterFile(image));
-  WriteText("paramfile", "spliced-valid", "@0");
-  WriteText("paramfile", "spliced-entries", "@40\n2563 120\n7700 3\n");
-  WriteText("paramfile", "spliced-outside", "@7!\n7936 1\n300 70000\n");
-  WriteText("paramfile", "spliced-not-numbers", "@100\n12 x\n\n-5 -5\n");
+  const std::string file = presets::SerializeParameterFile(image);
+  WriteText("paramfile", "factory-file", file);
+
+  std::vector<std::string> plain = PlainLines(file);
+  std::string lower = StoredFile(plain, "\n");
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  WriteText("paramfile", "lower-case-lf", lower + "F");  // a last unpaired character is ignored
+  std::vector<std::string> tags = plain;
+  tags[0].replace(0, 2, "X9");
+  tags[1].replace(0, 5, "Other");
+  WriteText("paramfile", "header-tags-altered", StoredFile(tags));
+  std::vector<std::string> shorter = plain;
+  shorter.erase(shorter.begin() + 100);
+  WriteText("paramfile", "data-line-deleted", StoredFile(shorter));
+  std::vector<std::string> changed = plain;
+  changed[40] = std::to_string(MakeAddress(0, 38) ^ 40) + " " + std::to_string((factory[0][38] + 1) ^ 40);
+  WriteText("paramfile", "value-changed", StoredFile(changed));
+  changed[40] = std::to_string(MakeAddress(0, 38) ^ 40) + " " + std::to_string((factory[0][38] + 256) ^ 40);
+  WriteText("paramfile", "value-changed-by-256", StoredFile(changed));
+
+  WriteText("paramfile", "plain-entries", "@2563 120\n7700 3\n0 65535\n2563 7\n");
+  WriteText("paramfile", "plain-outside", "@7936 1\n300 70000\n");
+  WriteText("paramfile", "plain-not-numbers", "@12 x\n\n-5 -5\n");
+  WriteText("paramfile", "name", "Rock 2 (live)");
 }
-#endif
+
+// Arguments separated by NUL bytes, as fuzz_cli reads them.
+void CliSeed(const std::string& name, std::initializer_list<std::string> args) {
+  std::string text;
+  bool first = true;
+  for (const std::string& a : args) {
+    if (!first) text += '\0';
+    text += a;
+    first = false;
+  }
+  WriteText("cli", name, text);
+}
+
+void CliSeeds() {
+  CliSeed("get-name", {"get", "MusGainEdit1"});
+  CliSeed("get-address-options",
+          {"--port", "/dev/pts/7", "--port=/dev/pts/9", "--no-system-ports", "--json", "get", "0.12"});
+  CliSeed("get-page", {"get", "--page", "mic-b", "MicGainEdit3"});
+  CliSeed("get-hex-address", {"get", "0x1E14"});
+  CliSeed("set-negative", {"set", "MusGainEdit1", "-3"});
+  CliSeed("set-frequency", {"set", "MusFreEdit1", "1000Hz"});
+  CliSeed("set-q", {"set", "MusQEdit1", "0.71"});
+  CliSeed("set-pane", {"set", "EchoTimeBar", "120ms"});
+  CliSeed("set-subwoofer-level", {"set", "--page=sub", "MainMusLevelBar", "200%"});
+  CliSeed("set-raw", {"set", "0x000C", "raw:105"});
+  CliSeed("set-item", {"set", "SysInputBox", "IN2"});
+  CliSeed("set-button", {"set", "--page", "main-r", "PhaseBtn", "on"});
+  CliSeed("dump-json", {"dump", "--json", "--port", "/dev/a"});
+  CliSeed("presets", {"presets"});
+  CliSeed("preset-save", {"preset", "save", "3", "--", "-X-"});
+  CliSeed("preset-load-factory", {"preset", "load", "mf2"});
+  CliSeed("backup", {"backup", "/tmp/a b.Nddt"});
+  CliSeed("restore", {"restore", "Rock.Nddt"});
+  CliSeed("eq-import", {"eq", "import", "surround-r", "room.txt"});
+  CliSeed("eq-export", {"eq", "export", "hidden-mic-a", "out.txt"});
+  CliSeed("help", {"--help"});
+  CliSeed("help-preset", {"preset", "save", "-h"});
+  CliSeed("help-eq", {"help", "eq"});
+  CliSeed("refused-page-address", {"get", "--page", "mic-b", "0.12"});
+  CliSeed("refused-out-of-range", {"set", "MusGainEdit1", "-30"});
+  CliSeed("refused-register", {"set", "0x1E08", "1"});
+}
 
 }  // namespace
 
@@ -252,8 +327,7 @@ int main(int argc, char** argv) {
   ReceiveSeeds();
   SimulatorSeeds();
   StateSeeds();
-#if SONEXA_HAVE_PARAMETER_FILE
   ParameterFileSeeds();
-#endif
+  CliSeeds();
   return 0;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ into build-fuzz/ and runs each for SECONDS, one after the other, on a
-# working copy of its seed corpus (tests/fuzz/corpus/<name>/ is never written). Crash inputs are kept in
-# build-fuzz/crashes/<target>/. Exits 0 only when no target crashed.
+# Builds the libFuzzer targets of fuzz/ (clang, AddressSanitizer and UndefinedBehaviorSanitizer, the Qt-free
+# core only) into build-fuzz/ and runs each for SECONDS, one after the other, on a working copy of its seed
+# corpus (tests/fuzz/corpus/<name>/ is never written). Prints "TARGET: N runs, C crashes" per target and
+# "fuzz: N runs, C crashes" last. Crash inputs are kept in build-fuzz/crashes/<target>/. Exits 0 only when
+# no target crashed.
 #
 #   scripts/fuzz.sh SECONDS [TARGET...]     e.g. scripts/fuzz.sh 60, scripts/fuzz.sh 600 fuzz_receive
 #
@@ -18,7 +20,9 @@ shift
 
 scripts/setup.sh
 out=build-fuzz
-cmake -S fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
 cmake --build "$out" -j 2 >/dev/null
 
 targets=("$@")
@@ -26,10 +30,11 @@ if [ ${#targets[@]} -eq 0 ]; then
   for exe in "$out"/fuzz_*; do [ -x "$exe" ] && targets+=("$(basename "$exe")"); done
 fi
 
-# A smaller quarantine and no malloc fill keep the pages the targets use warm; both only cost detection of
-# use-after-free long after the free, which these short runs would not see anyway.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:max_malloc_fill_size=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The sanitizers' settings are the fuzzer's own, whatever the caller set for its tests. A smaller quarantine
+# and no malloc fill keep the pages the targets use warm; both only cost detection of use-after-free long
+# after the free, which these short runs would not see anyway.
+export ASAN_OPTIONS=quarantine_size_mb=16:max_malloc_fill_size=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 max_crashes=5  # a target that keeps finding new crashes is stopped after this many
 total_runs=0
