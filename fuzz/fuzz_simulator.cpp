@@ -1,5 +1,6 @@
 // Fuzz target for the simulated processor: the input's bytes, cut as its header says, go into
-// SimulatedProcessor::receive under settings and faults taken from the input. Every answer must be a
+// SimulatedProcessor::receive under settings and faults taken from the input. It answers only a piece of
+// the stream in which a valid frame ends (marks, command, length and checksum right), every answer is a
 // well-formed ShortFrame or DataFrame (a spoilt checksum only where the fault asks for one), memory,
 // registers, passwords and counters stay consistent, and a stream gives the same result however it is cut.
 
@@ -9,6 +10,7 @@
 #include "FuzzSupport.h"
 #include "device/DeviceAnswers.h"
 #include "device/SimulatedProcessor.h"
+#include "link/FrameCodec.h"
 
 using namespace sonexa;
 using namespace sonexa::device;
@@ -45,6 +47,21 @@ FUZZ_NO_COVERAGE int Actions(const ProcessorCounters& c) {
 FUZZ_NO_COVERAGE int AckedActions(const ProcessorCounters& c) {
   return c.connects + c.keepAlives + c.disconnects + c.wordWrites + c.blockWrites + c.presetLoads +
          c.presetSaves + c.passwordWrites;
+}
+
+// Whether a valid frame ends in stream[from, to): F5 B1 LEN CMD (B0 or B7, LEN at least 4), LEN - 1 more
+// bytes, the last one the checksum. Checked here on its own, not with the simulator's parser.
+FUZZ_NO_COVERAGE bool ValidFrameEndsIn(std::span<const uint8_t> stream, std::size_t from, std::size_t to) {
+  const std::size_t longest = 255 + 3;
+  for (std::size_t s = from > longest ? from - longest : 0; s + 3 < to; ++s) {
+    if (stream[s] != kFrameMark || stream[s + 1] != kFrameMark2) continue;
+    const std::size_t length = stream[s + 2];
+    const uint8_t command = stream[s + 3];
+    const std::size_t last = s + length + 2;
+    if (length < 4 || (command != CmdWrite && command != CmdRead) || last < from || last >= to) continue;
+    if (FrameChecksum(stream.subspan(s, length + 3)) == stream[last]) return true;
+  }
+  return false;
 }
 
 // One answer, split as the PC would: well-formed messages only, every data frame shaped like a reply.
@@ -152,8 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool silent = sim->silent();
     const ProcessorCounters before = sim->counters();
     const std::vector<uint8_t> out = sim->receive(stream.subspan(pos, len));
-    pos += len;
     if (silent) FUZZ_CHECK(out.empty());
+    if (!out.empty()) FUZZ_CHECK(ValidFrameEndsIn(stream, pos, pos + len));
+    pos += len;
     CheckAnswer(out, *sim, before);
     answers.insert(answers.end(), out.begin(), out.end());
     if (schedule.NextReset()) sim->setUnplugged(unplugged = !unplugged);
