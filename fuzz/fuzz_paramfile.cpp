@@ -79,19 +79,23 @@ std::string FileOfLines(std::string_view lines, bool& mustAccept) {
   return file;
 }
 
-// A folder of its own for the files written here, removed when the process ends.
+// A folder of its own for the files written here (in memory where /dev/shm is there), removed when the
+// process ends. The path is never destroyed, so that the removal at exit still has it.
 const std::filesystem::path& Folder() {
-  static const std::filesystem::path folder = [] {
+  static const std::filesystem::path& folder = *[] {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = (base && *base ? std::string(base) : std::string("/tmp")) + "/sonexa-fuzz-XXXXXX";
-    if (std::filesystem::is_directory("/dev/shm")) pattern = "/dev/shm/sonexa-fuzz-XXXXXX";
+    std::string pattern = base && *base                               ? std::string(base)
+                          : std::filesystem::is_directory("/dev/shm") ? std::string("/dev/shm")
+                                                                      : std::string("/tmp");
+    pattern += "/sonexa-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) sonexa::fuzz::Fail("mkdtemp", __FILE__, __LINE__);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(Folder(), ec);
-    });
-    return std::filesystem::path(pattern);
+    return new std::filesystem::path(pattern);
   }();
+  static const bool removedAtExit = std::atexit([] {
+                                      std::error_code ec;
+                                      std::filesystem::remove_all(folder, ec);
+                                    }) == 0;
+  (void)removedAtExit;
   return folder;
 }
 

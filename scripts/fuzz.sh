@@ -22,8 +22,13 @@ scripts/setup.sh
 out=build-fuzz
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
-cmake --build "$out" -j 2 >/dev/null
+mkdir -p "$out"
+if ! { cmake -S fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" &&
+  cmake --build "$out" -j 2; } >"$out/build.log" 2>&1; then
+  cat "$out/build.log" >&2
+  echo "fuzz: the build failed" >&2
+  exit 2
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
