@@ -12,6 +12,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   libbenchmark-dev libfftw3-dev libkissfft-dev
   dpkg-dev librsvg2-bin
+  clang libfuzzer-14-dev
 )
 
 missing=()
