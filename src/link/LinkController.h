@@ -128,6 +128,8 @@ class LinkController {
   void UpdateDialog(bool visible);
 
   void StartTransfer(int total, SyncDirection direction);
+  // Whether every word of a data block arrived intact since the download asked for it.
+  bool BlockComplete(int block) const;
   void ResetReceiver();
 
   ParameterModel& model_;
@@ -152,6 +154,7 @@ class LinkController {
   int syncTotal_ = kDownloadSteps;
   SyncDirection direction_ = SyncDirection::Download;
   int syncTicks_ = 0;
+  int waitSignal_ = 0;  // SyncSignal as the last sequencer tick left it
   int nameCounter_ = 0;
   int nameRequest_ = 0;
 

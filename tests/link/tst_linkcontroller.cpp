@@ -252,6 +252,55 @@ class TestLinkController : public QObject {
     QCOMPARE(rig.controller.LinkState(), 0);
   }
 
+  // A block answered in two frames, one of them spoilt on the line: the block is not taken as answered,
+  // it is asked for again (after the usual wait) and the download ends with every word of it.
+  void blockWithASpoiltFrameIsAskedAgain_data() {
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("spoiltFrame");
+    QTest::addColumn<int>("repeatTick");
+    QTest::newRow("second frame of block 2") << 2 << 1 << 32;
+    QTest::newRow("first frame of block 2") << 2 << 0 << 32;
+    // The first block's request otherwise waits without limit; a spoilt answer is repeated at once.
+    QTest::newRow("second frame of block 0") << 0 << 1 << 11;
+  }
+  void blockWithASpoiltFrameIsAskedAgain() {
+    QFETCH(int, block);
+    QFETCH(int, spoiltFrame);
+    QFETCH(int, repeatTick);
+    LinkRig rig;
+    for (int i = 0; i < kRowCells; ++i) rig.image.setDevice(block, i, 7);
+    FindDevice(rig);
+    int requests = 0;
+    int ticksSinceRequest = -1;
+    auto answer = [&](const Bytes& request) {
+      if (request != EncodeBlockRead(block) || requests++ > 0) return AnswerRequest(rig, request);
+      ticksSinceRequest = 0;
+      const int size = BlockSizeTable[static_cast<std::size_t>(block)];
+      for (int start = 0, frame = 0; start < size; start += 100, ++frame) {
+        Bytes payload;
+        for (int i = start; i < std::min(size, start + 100); ++i) {
+          payload.push_back(static_cast<uint8_t>(BlockValue(block, i) & 0xFF));
+          payload.push_back(static_cast<uint8_t>(BlockValue(block, i) >> 8));
+        }
+        Bytes f = EncodeFrame(CmdRead, MakeAddress(block, start), payload);
+        if (frame == spoiltFrame) f[f.size() - 2] ^= 0x10;
+        rig.Feed(f);
+      }
+    };
+    for (const SentFrame& f : rig.port.Take()) answer(f.bytes);
+    for (int tick = 0; tick < 2000 && rig.controller.TimerRunning(LinkTimer::Timer2); ++tick) {
+      rig.controller.Timer2Tick();
+      if (ticksSinceRequest >= 0 && requests == 1) ++ticksSinceRequest;
+      for (const SentFrame& f : rig.port.Take()) answer(f.bytes);
+    }
+    QCOMPARE(requests, 2);
+    QCOMPARE(ticksSinceRequest, repeatTick);
+    QCOMPARE(rig.controller.LinkState(), kLinkOnline);
+    QVERIFY(rig.view.messages.empty());
+    for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(block)]; ++i)
+      QCOMPARE(rig.image.device(block, i), BlockValue(block, i));
+  }
+
   void unansweredFirstBlockWaitsForTheUser() {
     LinkRig rig;
     FindDevice(rig);
