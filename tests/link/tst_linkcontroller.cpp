@@ -23,21 +23,27 @@ std::string NameOf(int number) {
   return "NAME" + std::to_string(number);
 }
 
+// The frames of a healthy processor's answer to a block read: 100 words each.
+std::vector<Bytes> BlockAnswer(int block) {
+  std::vector<Bytes> frames;
+  const int size = BlockSizeTable[static_cast<std::size_t>(block)];
+  for (int start = 0; start < size; start += 100) {
+    Bytes payload;
+    for (int i = start; i < std::min(size, start + 100); ++i) {
+      payload.push_back(static_cast<uint8_t>(BlockValue(block, i) & 0xFF));
+      payload.push_back(static_cast<uint8_t>(BlockValue(block, i) >> 8));
+    }
+    frames.push_back(EncodeFrame(CmdRead, MakeAddress(block, start), payload));
+  }
+  return frames;
+}
+
 // What a healthy processor answers to one request from the PC.
 void AnswerRequest(LinkRig& rig, const Bytes& f) {
   if (f.size() < 7 || f[3] != CmdRead) return;
   const int address = f[4] * 256 + f[5];
   if (address == BlockReadRegister) {
-    const int block = f[6];
-    const int size = BlockSizeTable[static_cast<std::size_t>(block)];
-    for (int start = 0; start < size; start += 100) {
-      Bytes payload;
-      for (int i = start; i < std::min(size, start + 100); ++i) {
-        payload.push_back(static_cast<uint8_t>(BlockValue(block, i) & 0xFF));
-        payload.push_back(static_cast<uint8_t>(BlockValue(block, i) >> 8));
-      }
-      rig.Answer(MakeAddress(block, start), payload);
-    }
+    for (const Bytes& frame : BlockAnswer(f[6])) rig.Feed(frame);
   } else if (address == NameRegister) {
     const std::string name = NameOf(f[6]);
     rig.Answer(NameRegister, Bytes(name.begin(), name.end()));
@@ -275,17 +281,10 @@ class TestLinkController : public QObject {
     auto answer = [&](const Bytes& request) {
       if (request != EncodeBlockRead(block) || requests++ > 0) return AnswerRequest(rig, request);
       ticksSinceRequest = 0;
-      const int size = BlockSizeTable[static_cast<std::size_t>(block)];
-      for (int start = 0, frame = 0; start < size; start += 100, ++frame) {
-        Bytes payload;
-        for (int i = start; i < std::min(size, start + 100); ++i) {
-          payload.push_back(static_cast<uint8_t>(BlockValue(block, i) & 0xFF));
-          payload.push_back(static_cast<uint8_t>(BlockValue(block, i) >> 8));
-        }
-        Bytes f = EncodeFrame(CmdRead, MakeAddress(block, start), payload);
-        if (frame == spoiltFrame) f[f.size() - 2] ^= 0x10;
-        rig.Feed(f);
-      }
+      std::vector<Bytes> frames = BlockAnswer(block);
+      QCOMPARE(frames.size(), std::size_t(2));
+      frames[static_cast<std::size_t>(spoiltFrame)].end()[-2] ^= 0x10;  // a data byte
+      for (const Bytes& frame : frames) rig.Feed(frame);
     };
     for (const SentFrame& f : rig.port.Take()) answer(f.bytes);
     for (int tick = 0; tick < 2000 && rig.controller.TimerRunning(LinkTimer::Timer2); ++tick) {
