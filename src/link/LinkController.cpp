@@ -1,7 +1,7 @@
 // The port search, transfer sequencer, link transitions and the quiet search after a loss; see
 // LinkController.h. The sequencer moves on only when SyncSignal says the last step was answered (a data
-// frame, or on upload an acknowledgement); an unanswered step is sent again, and after that the transfer
-// fails.
+// frame, a block only once all its words are in, or on upload an acknowledgement); an unanswered step is
+// sent again, and after that the transfer fails.
 
 #include "link/LinkController.h"
 
@@ -220,6 +220,7 @@ void LinkController::StartTransfer(int total, SyncDirection direction) {
   syncStep_ = 0;
   syncTotal_ = total;
   direction_ = direction;
+  waitSignal_ = 0;
   // Every download reads the names from the first one, even after an interrupted name phase.
   if (direction == SyncDirection::Download) nameCounter_ = 0;
 }
@@ -231,10 +232,23 @@ void LinkController::StartUpload() {
   SendStep(0, direction_);
 }
 
+bool LinkController::BlockComplete(int block) const {
+  const auto& words = signals_.BlockWords[static_cast<std::size_t>(block)];
+  for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(block)]; ++i)
+    if (!words.test(static_cast<std::size_t>(i))) return false;
+  return true;
+}
+
 void LinkController::Timer2Tick() {
   if (syncTicks_ < kSyncTicksLimit) ++syncTicks_;
   UpdateDialog(true);
-  const int sig = signals_.SyncSignal;
+  int sig = signals_.SyncSignal;
+  if (sig == 2 && direction_ == SyncDirection::Download && syncStep_ < kDataBlockCount &&
+      !BlockComplete(syncStep_)) {
+    // Part of the block has not arrived (a frame was spoilt, or is still on its way): no answer yet.
+    // The wait goes on where it was, and on the timed repeats even after the first block's request.
+    sig = signals_.SyncSignal = std::max(waitSignal_, 3);
+  }
   if (sig == 2 || (sig == 1 && direction_ == SyncDirection::Upload)) {
     if (syncStep_ >= syncTotal_ && readBackAfterUpload_) {
       // The processor holds the image now; reading it back brings the names, passwords and
@@ -277,6 +291,7 @@ void LinkController::Timer2Tick() {
     signals_.SyncSignal = 0;
     Transition(LinkFailed);
   }
+  waitSignal_ = signals_.SyncSignal;
 }
 
 void LinkController::SendStep(int step, SyncDirection direction) {
@@ -293,6 +308,7 @@ void LinkController::SendStep(int step, SyncDirection direction) {
     return;
   }
   if (step >= 0 && step < kDataBlockCount) {
+    signals_.BlockWords[static_cast<std::size_t>(step)].reset();
     Send(EncodeBlockRead(step));
   } else if (step == kNameStep) {
     Send(EncodeNameRead(nameRequest_));

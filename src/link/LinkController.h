@@ -152,6 +152,8 @@ class LinkController {
 
   void StartTransfer(int total, SyncDirection direction);
   void StartUpload();
+  // Whether every word of a data block arrived intact since the download asked for it.
+  bool BlockComplete(int block) const;
   void ResetReceiver();
   // The port search found the processor: download, or first ask about unsent changes.
   void ProcessorAnswered();
@@ -184,6 +186,7 @@ class LinkController {
   int syncTotal_ = kDownloadSteps;
   SyncDirection direction_ = SyncDirection::Download;
   int syncTicks_ = 0;
+  int waitSignal_ = 0;  // SyncSignal as the last sequencer tick left it
   int nameCounter_ = 0;
   int nameRequest_ = 0;
 

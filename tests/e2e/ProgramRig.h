@@ -38,7 +38,9 @@ struct ProgramRig {
     program->dialogs.dialogSink = [this](QDialog&) { return answer; };
     program->link.serialPort().setListSystemPorts(false);
     program->setExtraPorts({host->slavePath()});
-    program->link.timer1()->setInterval(200);
+    // A search tick must outlast the answer to the connect frame even on a busy machine: an answer that
+    // comes after the next tick finds the port already closed, and the search fails.
+    program->link.timer1()->setInterval(500);
     program->link.timer2()->setInterval(25);
     program->link.holdTimer()->setInterval(10);
   }
