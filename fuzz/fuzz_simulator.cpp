@@ -89,9 +89,10 @@ FUZZ_NO_COVERAGE void CheckAnswer(const std::vector<uint8_t>& out, const Simulat
     } else if (f.index == AddressIndex(NameRegister)) {
       FUZZ_CHECK(f.payload.size() <= kPresetNameLength);
     } else if (f.index == AddressIndex(PanelPasswordRegister)) {
-      FUZZ_CHECK(AllDigits(f.text(), 4));
+      // A frame spoilt on purpose (line noise) carries a changed byte; only an intact one must hold digits.
+      FUZZ_CHECK(!f.checksumOk || AllDigits(f.text(), 4));
     } else if (f.index == AddressIndex(SystemPasswordRegister)) {
-      FUZZ_CHECK(AllDigits(f.text(), 6));
+      FUZZ_CHECK(!f.checksumOk || AllDigits(f.text(), 6));
     } else if (f.index == AddressIndex(DeviceIdRegister)) {
       FUZZ_CHECK(f.payload.size() == 4);
     } else {
