@@ -72,6 +72,12 @@ bool Pty::open(std::string* error) {
   return true;
 }
 
+void Pty::hangUp() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  slavePath_.clear();
+}
+
 void Pty::close() {
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);

@@ -24,7 +24,13 @@ class Pty {
   // Creates the pair. The master is non-blocking and close-on-exec. False (with `error` set) when
   // the system has no pseudo-terminal to give.
   bool open(std::string* error = nullptr);
+  // Frees both ends.
   void close();
+  // The cable is pulled: the master closes, so the program's port hangs up and the slave path vanishes,
+  // but the slave end stays held until close(), the next open() or destruction. Until then the system
+  // cannot give the terminal's number to anyone else, and a program still trying the old name finds
+  // nothing there instead of another program's terminal.
+  void hangUp();
 
   bool isOpen() const { return master_ >= 0; }
   int masterFd() const { return master_; }

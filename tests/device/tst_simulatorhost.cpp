@@ -2,6 +2,8 @@
 // reopening the port, delayed answers cut into pieces arriving whole and in order, and stopping.
 
 #include <QSerialPort>
+#include <memory>
+#include <vector>
 #include <QtTest>
 
 #include "DeviceAnswers.h"
@@ -123,6 +125,26 @@ class TestSimulatorHost : public QObject {
     QVERIFY(host.slavePath().isEmpty());
     QSerialPort port;
     QVERIFY(!OpenPort(port, path));
+  }
+
+  // A program still trying the name of a pulled processor (tests run side by side, each with its own
+  // terminals) must never reach a terminal opened meanwhile: the name is not handed out again while the
+  // stopped host lives, and is free again once it is gone.
+  void stoppedHostKeepsItsNameFromOthers() {
+    auto host = std::make_unique<SimulatorHost>();
+    QVERIFY(host->start());
+    const QString path = host->slavePath();
+    host->stop();
+    std::vector<std::unique_ptr<SimulatorHost>> others;
+    for (int i = 0; i < 4; ++i) {
+      others.push_back(std::make_unique<SimulatorHost>());
+      QVERIFY(others.back()->start());
+      QVERIFY(others.back()->slavePath() != path);
+    }
+    // Restarting takes a fresh terminal and lets the old number go.
+    QVERIFY(host->start());
+    QVERIFY(!host->slavePath().isEmpty());
+    QVERIFY(host->isRunning());
   }
 };
 

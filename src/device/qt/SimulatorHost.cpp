@@ -44,7 +44,7 @@ void SimulatorHost::stop() {
   readNotifier_ = writeNotifier_ = nullptr;
   pieces_.clear();
   outgoing_.clear();
-  pty_.close();
+  pty_.hangUp();
 }
 
 QString SimulatorHost::slavePath() const {

@@ -31,7 +31,8 @@ class SimulatorHost : public QObject {
 
   // Opens the pseudo-terminal and starts serving; false (see errorString()) when it cannot.
   bool start();
-  // Stops serving and closes the pseudo-terminal; answers not yet sent are dropped.
+  // Stops serving and hangs up the pseudo-terminal (the cable is pulled); answers not yet sent are
+  // dropped. The terminal's number stays taken until the host is started again or destroyed.
   void stop();
   bool isRunning() const { return pty_.isOpen(); }
 
