@@ -45,27 +45,27 @@ enum class UiText {
   // The spectrum button without an audio input.
   NoAudioDevice,
   // Presets: the questions start with these texts (the entry and "?" follow).
-  PresetLoadQuestion,    // "模式切换为" / "Load Mode to"
-  PresetSaveQuestion,    // "保存当前模式为 " / "Save Mode to "
-  PresetSaveUserMode,    // the save refused in user mode
-  PresetSaveFactory,     // the save refused on a factory slot
-  PresetSaveOffline,     // the save refused without a link
+  PresetLoadQuestion,  // "模式切换为" / "Load Mode to"
+  PresetSaveQuestion,  // "保存当前模式为 " / "Save Mode to "
+  PresetSaveUserMode,  // the save refused in user mode
+  PresetSaveFactory,   // the save refused on a factory slot
+  PresetSaveOffline,   // the save refused without a link
   // Parameter files.
   FileOverwriteQuestion,
   FileOverwriteCaption,
-  FileLoadQuestion,      // the name and " ?" follow
+  FileLoadQuestion,  // the name and " ?" follow
   FileNotFound,
   FileFormatError,
   FileCorrupted,
-  FileUnreadable,        // the reason follows
-  FileSaveFailed,        // the reason follows
-  FileNameInvalid,       // the reason follows
+  FileUnreadable,   // the reason follows
+  FileSaveFailed,   // the reason follows
+  FileNameInvalid,  // the reason follows
   FileNameEmpty,
   FileNameSeparator,
   FileNameDotDot,
   FileNameControl,
   FileNameTooLong,
-  FileFolderHint,        // the grid's tooltip; the folder follows
+  FileFolderHint,  // the grid's tooltip; the folder follows
   // Passwords and locks.
   WrongPassword,
   PasswordsDiffer,
@@ -139,6 +139,10 @@ void setBilingualText(QObject* control, const QString& chinese, const QString& e
 // text in its Hint, and marks it bilingual. Run once, after all pages are built. Returns the number of
 // controls marked.
 int installLanguageTexts(const ControlRegistry& controls, int languageFlag);
+// Only the first step of installLanguageTexts: the pairs that name their controls. Marking those again
+// later changes nothing, so a window whose hidden sheets come later gives its first controls their texts
+// with this and runs installLanguageTexts once every control exists.
+int installNamedLanguageTexts(const ControlRegistry& controls, int languageFlag);
 
 // Swaps caption and Hint of every bilingual registered control.
 void swapBilingualTexts(const ControlRegistry& controls);

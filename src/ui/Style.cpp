@@ -82,6 +82,9 @@ QLabel#EQPassLabel { color: rgba(243,152,0,210); background: rgba(255,255,255,17
   border-radius: 4px; font-size: 18px; font-weight: bold; padding: 2px 10px; }
 QLabel[role="blink"] { color: #ffffff; background: #b3261e; border-radius: 2px; padding: 2px 6px; font-weight: bold; }
 QLabel[role="blink"][dim="true"] { color: #ffd6d2; background: #6e1a15; }
+QLabel[typeLook="chosen"] { background: white; color: rgb(128,128,128); }
+QLabel[typeLook="other"] { background: rgb(128,128,128); color: white; }
+QLabel[numberLook="chosen"] { background: rgb(243,152,0); color: rgb(28,29,32); }
 
 /* Group boxes */
 QGroupBox { border: 1px solid #4a4d55; border-radius: 4px; margin-top: 9px; padding-top: 4px; }
@@ -105,6 +108,8 @@ QComboBox:disabled { color: #7d8088; border-color: #3f4148; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 14px; border: none; }
 QComboBox::down-arrow { image: url(:/sonexa/arrow-down.svg); width: 9px; height: 9px; }
 QComboBox::down-arrow:disabled { image: url(:/sonexa/arrow-down-disabled.svg); }
+QComboBox[role="bandType"] { padding-left: 3px; padding-right: 0px; }
+QComboBox[role="bandType"]::drop-down { width: 12px; }
 QComboBox QAbstractItemView { background: #1f2023; color: #e8e9eb; border: 1px solid #f39800;
   selection-background-color: #f39800; selection-color: #000000; outline: 0; }
 
@@ -155,6 +160,7 @@ QToolButton[role="radio"] { border-radius: 7px; padding: 0px; min-width: 12px; m
 QToolButton[role="radio"][look="down"] { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,
   stop:0 #ffd08a, stop:0.55 #f39800, stop:0.6 #1f2023, stop:1 #1f2023); border: 1px solid #f39800; }
 QToolButton[role="radio"]:disabled { border-color: #4a4d55; }
+QWidget[role="spin"] > QToolButton { padding: 0px; margin: 0px; min-width: 0px; min-height: 0px; }
 QPushButton#LinkBtn { color: #1c1d20; font-weight: bold; border: 1px solid #b36f00; padding: 1px 12px;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffb13b, stop:1 #f39800); }
 QPushButton#LinkBtn:hover { background: #ffbf5a; }
@@ -200,10 +206,16 @@ void repolish(QWidget* widget) {
   widget->update();
 }
 
+bool setLookProperty(QWidget* widget, const char* name, const QVariant& value) {
+  if (!widget || widget->property(name) == value) return false;
+  widget->setProperty(name, value);
+  // A widget not yet polished (never shown) takes its look from its properties when it first shows.
+  if (widget->testAttribute(Qt::WA_WState_Polished)) repolish(widget);
+  return true;
+}
+
 void setTabSelected(QWidget* tab, bool selected) {
-  if (!tab) return;
-  tab->setProperty("selected", selected);
-  repolish(tab);
+  setLookProperty(tab, "selected", selected);
 }
 
 bool isTabSelected(const QWidget* tab) {
@@ -213,8 +225,7 @@ bool isTabSelected(const QWidget* tab) {
 void setButtonLook(QWidget* button, ButtonLook look) {
   if (!button) return;
   const char* text = look == ButtonLook::Down ? "down" : look == ButtonLook::Latched ? "latched" : "up";
-  button->setProperty("look", QString::fromLatin1(text));
-  repolish(button);
+  setLookProperty(button, "look", QString::fromLatin1(text));
 }
 
 ButtonLook buttonLook(const QWidget* button) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QVariant>
 
 class QApplication;
 class QWidget;
@@ -20,6 +21,10 @@ class QWidget;
 //   look   = "up" | "down" | "latched" current picture of a picture button
 //   band   = "current"                 the edit box of the selected EQ band
 //   window = "min" | "max" | "close"   the three title-strip buttons
+//   typeLook   = "chosen" | "other"    an EQ band's type labels (BY, P, LS, HS)
+//   numberLook = "chosen"              the number label of the selected EQ band
+// Looks come from this one application sheet: a widget with a sheet of its own gets a style object of its
+// own, which costs far more to build and polish than a property that the application sheet selects on.
 namespace sonexa::ui {
 
 // Orange text of unselected tabs.
@@ -39,6 +44,8 @@ void applyApplicationStyle(QApplication& app);
 
 // Re-applies the style sheet to a widget after one of its dynamic properties changed.
 void repolish(QWidget* widget);
+// Sets a dynamic property that picks a look and repolishes, only when its value changes; true if it did.
+bool setLookProperty(QWidget* widget, const char* name, const QVariant& value);
 
 // Tab looks: selected = white text on an opaque face; otherwise orange text on a transparent face.
 void setTabSelected(QWidget* tab, bool selected);

@@ -12,8 +12,9 @@
 
 namespace testsupport {
 
-UiRig::UiRig(bool show) {
+UiRig::UiRig(bool show, bool buildHiddenPagesLater) {
   sonexa::ui::ProgramOptions options;
+  options.buildHiddenPagesLater = buildHiddenPagesLater;
   options.port = &port_;
   options.searchAtStart = false;
   options.captureAudio = false;
@@ -29,6 +30,8 @@ UiRig::UiRig(bool show) {
   if (show) {
     program_->window.show();
     if (!QTest::qWaitForWindowExposed(&program_->window)) qWarning("the window was not exposed");
+    if (!QTest::qWaitFor([this] { return program_->window.hasHiddenPages(); }))
+      qWarning("the hidden sheets were not built after the first paint");
   }
 }
 

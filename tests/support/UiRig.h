@@ -25,7 +25,9 @@ using Write = QPair<int, int>;
 class UiRig {
  public:
   // `show`: show the window and let its start-up run (bindings, flat EQ, music page).
-  explicit UiRig(bool show = true);
+  // `buildHiddenPagesLater`: the program builds its hidden sheets after the first paint, as the program
+  // started from the command line does; shown, the rig waits until they are built.
+  explicit UiRig(bool show = true, bool buildHiddenPagesLater = false);
   ~UiRig();
 
   sonexa::ui::Program& program() { return *program_; }
