@@ -74,7 +74,7 @@ QToolButton* makeWindowButton(QWidget* parent, const char* name, const char* rol
 
 MainWindow::MainWindow(QWidget* parent, bool buildHiddenPagesLater) : QWidget(parent) {
   // The window brings its look along when the program has not chosen one.
-  if (qApp->styleSheet().isEmpty()) applyApplicationStyle(*qApp);
+  if (!applicationStyleApplied()) applyApplicationStyle(*qApp);
   setObjectName(QStringLiteral("TForm1"));
   setWindowTitle(QString::fromUtf8(kApplicationTitle));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

@@ -1,4 +1,4 @@
-// The application's look: style sheet, dark palette, colours, and the dynamic properties that pick a look.
+// The application's look: the style, dark palette, colours, and the dynamic properties that pick a look.
 // A property changed after the widget is shown takes effect only through repolish (the setters here do it).
 #pragma once
 
@@ -23,8 +23,8 @@ class QWidget;
 //   window = "min" | "max" | "close"   the three title-strip buttons
 //   typeLook   = "chosen" | "other"    an EQ band's type labels (BY, P, LS, HS)
 //   numberLook = "chosen"              the number label of the selected EQ band
-// Looks come from this one application sheet: a widget with a sheet of its own gets a style object of its
-// own, which costs far more to build and polish than a property that the application sheet selects on.
+// Looks come from the application's style (SonexaStyle), which reads these properties when it polishes and
+// draws a widget; no widget has a style sheet, which would cost memory and time for every widget.
 namespace sonexa::ui {
 
 // Orange text of unselected tabs.
@@ -36,13 +36,12 @@ inline const QColor kRightPanel{56, 58, 64};
 // Registers the icon resources (safe to call more than once).
 void initUiResources();
 
-// The application style sheet.
-QString applicationStyleSheet();
-
-// Fusion style, a matching dark palette and the style sheet.
+// The application's style (SonexaStyle) and its dark palette.
 void applyApplicationStyle(QApplication& app);
+// Whether applyApplicationStyle has run.
+bool applicationStyleApplied();
 
-// Re-applies the style sheet to a widget after one of its dynamic properties changed.
+// Polishes a widget again after one of its dynamic properties changed, so that the style shows its look.
 void repolish(QWidget* widget);
 // Sets a dynamic property that picks a look and repolishes, only when its value changes; true if it did.
 bool setLookProperty(QWidget* widget, const char* name, const QVariant& value);
