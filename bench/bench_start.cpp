@@ -1,7 +1,8 @@
 // Start of the program against the start of a trivial Qt Widgets program, launched in turns on the same
 // machine: each repetition starts both (in alternating order) and records the time from the launch to the
-// first paint of the window, as each reports it through SONEXA_PROBE=quit. The ratio of a pair is taken
-// within the pair, so load from elsewhere falls on both alike; report the median of many repetitions.
+// first paint of the window, and the CPU time used until then, as each reports it through
+// SONEXA_PROBE=quit. The ratios are taken within the pair, so load from elsewhere falls on both alike;
+// report the median of many repetitions. Needs a display (DISPLAY, or QT_QPA_PLATFORM=offscreen).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sstream>
@@ -85,12 +87,23 @@ Start Launch(const char* path) {
   return start;
 }
 
+// The programs compared: the ones built with this benchmark, or others named in SONEXA_START_PROGRAM and
+// SONEXA_START_TRIVIAL (to time another build of the program against the same yardstick).
+const char* ProgramPath() {
+  const char* other = std::getenv("SONEXA_START_PROGRAM");
+  return other && *other ? other : SONEXA_PROGRAM_PATH;
+}
+const char* TrivialPath() {
+  const char* other = std::getenv("SONEXA_START_TRIVIAL");
+  return other && *other ? other : SONEXA_TRIVIAL_PATH;
+}
+
 // One pair per iteration: the trivial program and Sonexa, in alternating order.
 void BM_start_ratio(benchmark::State& state) {
   static bool warm = false;
   if (!warm) {  // the first start of each pays for loading its libraries from disk
-    Launch(SONEXA_TRIVIAL_PATH);
-    Launch(SONEXA_PROGRAM_PATH);
+    Launch(TrivialPath());
+    Launch(ProgramPath());
     warm = true;
   }
   static int turn = 0;
@@ -99,11 +112,11 @@ void BM_start_ratio(benchmark::State& state) {
   for (auto _ : state) {
     Start a, b;
     if (turn++ % 2 == 0) {
-      a = Launch(SONEXA_TRIVIAL_PATH);
-      b = Launch(SONEXA_PROGRAM_PATH);
+      a = Launch(TrivialPath());
+      b = Launch(ProgramPath());
     } else {
-      b = Launch(SONEXA_PROGRAM_PATH);
-      a = Launch(SONEXA_TRIVIAL_PATH);
+      b = Launch(ProgramPath());
+      a = Launch(TrivialPath());
     }
     if (!a.ok || !b.ok) {
       state.SkipWithError("a program did not report its first paint (is there a display?)");

@@ -3,12 +3,14 @@
 # pseudo-terminal: start to first frame against a trivial Qt Widgets program (ratio within each pair),
 # resident memory once the download is done, and the CPU used while online and idle.
 # Options through the environment: SONEXA_MEASURE_BUILD (build folder, default build-release),
-# SONEXA_START_PAIRS (start pairs, default 15), SONEXA_IDLE_SECONDS (default 10).
+# SONEXA_START_PAIRS (start pairs, default 15), SONEXA_IDLE_SECONDS (default 10), SONEXA_MEASURE_PROGRAM
+# (another build's sonexa to measure instead of this one, e.g. an older commit built with its probe).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${SONEXA_MEASURE_BUILD:-build-release}
 pairs=${SONEXA_START_PAIRS:-15}
 idle=${SONEXA_IDLE_SECONDS:-10}
+program_path=${SONEXA_MEASURE_PROGRAM:-$dir/app/sonexa}
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONEXA_TESTS=OFF -DSONEXA_BENCH=ON >/dev/null
 cmake --build "$dir" --target sonexa sonexa-sim trivial_qt bench_start -j "$(nproc)" >/dev/null
@@ -37,10 +39,11 @@ fi
 # An audio input, as on a desktop: the program records from its start.
 source scripts/pulse-env.sh
 
+echo "Program: $program_path"
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), display $DISPLAY"
 
 # 1. Start: Sonexa and the trivial program in turns, first paint as each reports it.
-"$dir/bench/bench_start" --benchmark_repetitions="$pairs" --benchmark_report_aggregates_only=true \
+SONEXA_START_PROGRAM=$program_path "$dir/bench/bench_start" --benchmark_repetitions="$pairs" --benchmark_report_aggregates_only=true \
   2>/dev/null >"$work/start.txt"
 counter() {  # counter <statistic> <name>
   awk -v stat="_$1" -v name="$2=" '$1 ~ stat"$" {
@@ -61,7 +64,7 @@ printf '  every control built: median %.0f ms after the launch\n' "$(counter med
 pids+=($!)
 for _ in $(seq 1 50); do [ -s "$work/sim.txt" ] && break; sleep 0.1; done
 pty=$(head -n1 "$work/sim.txt")
-SONEXA_PROBE=1 "$dir/app/sonexa" --port "$pty" >"$work/marks.txt" 2>/dev/null &
+SONEXA_PROBE=1 "$program_path" --port "$pty" >"$work/marks.txt" 2>/dev/null &
 program=$!
 pids+=("$program")
 for _ in $(seq 1 600); do grep -q '^online' "$work/marks.txt" && break; sleep 0.1; done
