@@ -1,5 +1,6 @@
 // The program's entry point: options (--port, --demo), font and style, then the Program and its event loop.
-// --help is answered before QApplication exists, so it works without a display.
+// --help is answered before QApplication exists, so it works without a display; SONEXA_PROBE in the
+// environment prints the moments that scripts/measure.sh and the start benchmark time.
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -374,6 +374,15 @@ std::optional<QColor> ButtonTextColour(const QStyleOption* opt, const QWidget* w
   }
 }
 
+// A copy of a button's label option with the text colour of the button's look.
+template <typename Option>
+Option LabelOption(const Option& option, const QWidget* w) {
+  Option label(option);
+  if (const std::optional<QColor> text = ButtonTextColour(&option, w))
+    label.palette.setColor(QPalette::ButtonText, *text);
+  return label;
+}
+
 bool BoldButton(const QWidget* w) {
   const ButtonKind kind = ButtonKindOf(w);
   return kind == ButtonKind::Down || kind == ButtonKind::LinkButton;
@@ -645,9 +654,7 @@ void SonexaStyle::drawControl(ControlElement element, const QStyleOption* option
       break;
     case CE_ToolButtonLabel:
       if (const auto* o = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
-        QStyleOptionToolButton label(*o);
-        if (const std::optional<QColor> text = ButtonTextColour(option, widget))
-          label.palette.setColor(QPalette::ButtonText, *text);
+        QStyleOptionToolButton label = LabelOption(*o, widget);
         if (BoldButton(widget)) label.font = Bold(label.font);
         QProxyStyle::drawControl(element, &label, painter, widget);
         return;
@@ -655,9 +662,7 @@ void SonexaStyle::drawControl(ControlElement element, const QStyleOption* option
       break;
     case CE_PushButtonLabel:
       if (const auto* o = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-        QStyleOptionButton label(*o);
-        if (const std::optional<QColor> text = ButtonTextColour(option, widget))
-          label.palette.setColor(QPalette::ButtonText, *text);
+        const QStyleOptionButton label = LabelOption(*o, widget);
         painter->save();
         if (BoldButton(widget)) painter->setFont(Bold(painter->font()));
         QProxyStyle::drawControl(element, &label, painter, widget);
