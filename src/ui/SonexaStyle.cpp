@@ -523,6 +523,13 @@ QRect ScrollBarPart(const QStyleOptionSlider* o, QStyle::SubControl sub) {
   }
 }
 
+// A tool button whose click opens its menu (the chevron takes the right end of the button).
+constexpr int kMenuIndicatorSpace = 16;
+bool InstantMenu(const QStyleOptionToolButton* o) {
+  return o && (o->features & QStyleOptionToolButton::HasMenu) &&
+         !(o->features & QStyleOptionToolButton::MenuButtonPopup);
+}
+
 bool IsBandTypeBox(const QWidget* w) {
   return Property(w, "role") == QLatin1String("bandType");
 }
@@ -801,11 +808,24 @@ void SonexaStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
       }
       break;
     case CC_ToolButton:
-      // The window buttons raise only under the mouse; every other button shows its panel always.
+      // The window buttons raise only under the mouse; every other button shows its panel always. A
+      // button that opens its menu at once shows an accent chevron at its right end instead of Fusion's
+      // small arrow, its label kept clear of it.
       if (const auto* o = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
         if (ButtonKindOf(widget) != ButtonKind::Window) {
           QStyleOptionToolButton button(*o);
           button.state |= State_Raised;
+          const bool menu = InstantMenu(o);
+          if (menu) {
+            button.features &= ~QStyleOptionToolButton::HasMenu;
+            proxy()->drawPrimitive(PE_PanelButtonTool, &button, painter, widget);
+            button.rect.setRight(button.rect.right() - kMenuIndicatorSpace);
+            proxy()->drawControl(CE_ToolButtonLabel, &button, painter, widget);
+            const QRect indicator(o->rect.right() - kMenuIndicatorSpace + 2, o->rect.top(),
+                                  kMenuIndicatorSpace - 6, o->rect.height());
+            Chevron(painter, indicator, Qt::DownArrow, enabled ? kAccent : QColor(0x6a, 0x6d, 0x74), 8);
+            return;
+          }
           QProxyStyle::drawComplexControl(control, &button, painter, widget);
           return;
         }
@@ -918,6 +938,8 @@ QSize SonexaStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
         default:
           if (Property(widget ? widget->parentWidget() : nullptr, "role") == QLatin1String("spin"))
             return contentsSize + QSize(2, 2);
+          if (InstantMenu(qstyleoption_cast<const QStyleOptionToolButton*>(option)))
+            return contentsSize + QSize(11 + kMenuIndicatorSpace, 7);
           return contentsSize + QSize(17, 7);  // padding 1 x 6, border 1
       }
     case CT_PushButton:
