@@ -74,12 +74,13 @@ if ! grep -q '^online' "$work/marks.txt"; then
 fi
 launched=$(awk '$1 == "shown" {print $2}' "$work/marks.txt")
 online=$(awk '$1 == "online" {print $2}' "$work/marks.txt")
-printf 'Download: online %.1f s after the first frame\n' "$(echo "($online - $launched) / 1000000000" | bc -l)"
+calc() { awk "BEGIN {print $1}"; }
+printf 'Download: online %.1f s after the first frame\n' "$(calc "($online - $launched) / 1e9")"
 sleep 2
 rss=$(awk '/^VmRSS/ {print $2}' "/proc/$program/status")
 hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$program/status")
 printf 'Memory after the download: resident %.1f MB, peak resident %.1f MB\n' \
-  "$(echo "$rss / 1024" | bc -l)" "$(echo "$hwm / 1024" | bc -l)"
+  "$(calc "$rss / 1024")" "$(calc "$hwm / 1024")"
 
 # 3. Online and idle: CPU time of every thread (scheduler statistics, in ns) over the window.
 cpu_ns() { cat /proc/"$program"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
@@ -92,5 +93,5 @@ after=$(cpu_ns)
 after_main=$(main_ns)
 end=$(date +%s%N)
 printf 'Online and idle for %s s: %.2f %% of one core (main thread %.2f %%)\n' "$idle" \
-  "$(echo "100 * ($after - $before) / ($end - $start)" | bc -l)" \
-  "$(echo "100 * ($after_main - $before_main) / ($end - $start)" | bc -l)"
+  "$(calc "100 * ($after - $before) / ($end - $start)")" \
+  "$(calc "100 * ($after_main - $before_main) / ($end - $start)")"
