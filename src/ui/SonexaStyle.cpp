@@ -233,7 +233,7 @@ QLinearGradient Vertical(const QRect& r, const QColor& top, const QColor& bottom
   return g;
 }
 
-// A chevron (as the arrow pictures draw it) pointing `arrow` in a square of `size` centred in `r`.
+// A chevron, a stroked V with round ends, pointing `arrow` in a square of `size` centred in `r`.
 void Chevron(QPainter* p, const QRect& r, Qt::ArrowType arrow, const QColor& colour, qreal size) {
   const QPointF c = QRectF(r).center();
   const qreal k = size / 10.0;
