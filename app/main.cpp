@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(sonexa::kApplicationTitle));
   QApplication::setApplicationDisplayName(QString::fromUtf8(sonexa::kApplicationTitle));
+  QApplication::setDesktopFileName(QString::fromUtf8(sonexa::kDesktopEntryName));
   QCommandLineParser parser;
   AddOptions(parser);
   parser.process(app);  // unknown options end the program with a message

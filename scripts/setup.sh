@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Sonexa needs.
+# Installs every Debian package that building, testing, packaging and running Sonexa needs.
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
@@ -11,6 +11,8 @@ PACKAGES=(
   xvfb xauth
   pulseaudio pulseaudio-utils
   libbenchmark-dev libfftw3-dev libkissfft-dev
+  dpkg-dev librsvg2-bin
+  clang libfuzzer-14-dev
 )
 
 missing=()

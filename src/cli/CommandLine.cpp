@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "cli/JsonText.h"
 #include "cli/ParameterAccess.h"
 #include "model/Registers.h"
 #include "presets/PresetNames.h"
@@ -174,6 +175,14 @@ std::string Expand(std::string_view text) {
   return out;
 }
 
+// Typed words go into messages as JsonString gives them (quoted, with quotes, backslashes and control
+// characters escaped), so that a message stays one line and sends nothing but text to the terminal. An
+// option name goes in without the quotes.
+std::string Escaped(std::string_view word) {
+  const std::string quoted = JsonString(word);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
 UsageError Refuse(std::string message, std::string topic = {}) {
   return UsageError{std::move(message), std::move(topic)};
 }
@@ -202,7 +211,7 @@ Lookup FindTarget(const std::string& target, const std::optional<Page>& page,
   }
   if (!target.empty() && std::isdigit(static_cast<unsigned char>(target[0]))) {
     Lookup lookup;
-    lookup.error = "\"" + target + "\" is not an address: BLOCK.INDEX (0.12) or 0xBBII (0x000C)";
+    lookup.error = JsonString(target) + " is not an address: BLOCK.INDEX (0.12) or 0xBBII (0x000C)";
     return lookup;
   }
   return FindByName(target, page, kModeSing);
@@ -259,7 +268,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       pageText = value();
       if (!pageText) return Refuse("--page needs a PAGE");
     } else if (attached) {
-      return Refuse(name + " takes no value");
+      return Refuse(Escaped(name) + " takes no value");
     } else if (name == "--no-system-ports") {
       command.systemPorts = false;
     } else if (name == "--json") {
@@ -267,7 +276,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--help" || name == "-h") {
       help = true;
     } else {
-      return Refuse("unknown option " + name);
+      return Refuse("unknown option " + Escaped(name));
     }
   }
   if (!command.systemPorts && command.ports.empty())
@@ -307,7 +316,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     first = 2;
   } else {
-    return Refuse("unknown command \"" + verb + "\"");
+    return Refuse("unknown command " + JsonString(verb));
   }
   if (help) {
     command.helpTopic = verb;
@@ -320,7 +329,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   const std::string commandName = first == 2 ? verb + " " + words[1] : verb;
   auto count = [&](std::size_t wanted, const char* what) -> std::optional<UsageError> {
     if (rest.size() < wanted) return Refuse(commandName + " needs " + what, topic);
-    if (rest.size() > wanted) return Refuse("unexpected argument \"" + rest[wanted] + "\"", topic);
+    if (rest.size() > wanted) return Refuse("unexpected argument " + JsonString(rest[wanted]), topic);
     return std::nullopt;
   };
   if (pageText && command.verb != Verb::Get && command.verb != Verb::Set)
@@ -328,7 +337,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (pageText) {
     command.page = PageFromName(*pageText);
     if (!command.page)
-      return Refuse("unknown page \"" + *pageText + "\"; pages: " + std::string(PageNameList(false)), topic);
+      return Refuse("unknown page " + JsonString(*pageText) + "; pages: " + std::string(PageNameList(false)),
+                    topic);
   }
 
   switch (command.verb) {
@@ -367,7 +377,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       const bool save = command.verb == Verb::PresetSave;
       if (auto wrong = count(save ? 2 : 1, save ? "a PRESET and a NAME" : "a PRESET")) return *wrong;
       const std::optional<int> number = ParsePresetNumber(rest[0]);
-      if (!number) return Refuse("\"" + rest[0] + "\" is not a preset: 1..16 or MF1..MF6", topic);
+      if (!number) return Refuse(JsonString(rest[0]) + " is not a preset: 1..16 or MF1..MF6", topic);
       command.preset = *number;
       if (save) {
         if (*number >= presets::kUserPresetCount)
@@ -384,7 +394,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (auto wrong = count(2, "a PAGE and a FILE")) return *wrong;
       const std::optional<Page> page = PageFromName(rest[0]);
       if (!page || !HasEq(*page))
-        return Refuse("\"" + rest[0] + "\" is not an EQ page; pages: " + std::string(PageNameList(true)),
+        return Refuse(JsonString(rest[0]) + " is not an EQ page; pages: " + std::string(PageNameList(true)),
                       topic);
       command.page = page;
       command.file = rest[1];

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "cli/JsonText.h"
 #include "model/PageSelection.h"
 #include "model/Registers.h"
 #include "model/ValueEncoding.h"
@@ -249,7 +250,7 @@ Lookup FindByName(std::string_view name, std::optional<Page> page, int outputMod
       }
     }
     if (matches != 1) {
-      lookup.error = "no parameter is called \"" + std::string(name) + "\" (see \"dump\" for the names)";
+      lookup.error = "no parameter is called " + JsonString(name) + " (see \"dump\" for the names)";
       return lookup;
     }
   }
@@ -429,8 +430,8 @@ ValuePlan PlanValue(const ParameterRef& ref, std::string_view typed, const Param
   const ValueRange range = RawRange(ref, slot, pulled);
   const std::string takes = label + " takes " + RangeText(ref, slot, range);
   auto inRange = [&](int raw) { return raw >= range.minimum && raw <= range.maximum; };
-  auto outOfRange = [&] { return Refused("\"" + std::string(text) + "\" is out of range: " + takes); };
-  auto notAValue = [&] { return Refused("\"" + std::string(text) + "\" is not a value: " + takes); };
+  auto outOfRange = [&] { return Refused(JsonString(text) + " is out of range: " + takes); };
+  auto notAValue = [&] { return Refused(JsonString(text) + " is not a value: " + takes); };
 
   if (text.size() > 4 && Lower(text.substr(0, 4)) == "raw:") {
     const std::optional<int> raw = WholeNumber(Trim(text.substr(4)));

@@ -372,7 +372,10 @@ void SimulatedProcessor::sendFrame(int block, int index, const std::vector<std::
   ++framesConsidered_;
   const int n = settings_.faults.corruptEvery;
   if (n > 0 && framesConsidered_ % n == 0) {
-    f.back() = static_cast<std::uint8_t>(f.back() ^ 0x5A);
+    // Line noise: the last payload byte (the checksum itself when there is no payload) arrives changed,
+    // so the data is wrong and the checksum no longer matches it.
+    const std::size_t spoilt = payload.empty() ? f.size() - 1 : f.size() - 2;
+    f[spoilt] = static_cast<std::uint8_t>(f[spoilt] ^ 0x5A);
     ++counters_.framesCorrupted;
   }
   out.insert(out.end(), f.begin(), f.end());

@@ -50,7 +50,7 @@ Line:
 
 Faults (0 = off):
   --drop-ack N            leave out every Nth acknowledgement
-  --corrupt N             spoil the checksum of every Nth data frame sent
+  --corrupt N             spoil one byte of every Nth data frame sent
   --silent-after N        answer nothing after N received frames (a pulled cable)
   --unplugged             answer nothing at all (a port without a processor)
   --delay MS              hold every answer back MS milliseconds

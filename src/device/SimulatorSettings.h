@@ -14,7 +14,7 @@ namespace sonexa::device {
 // Every count is "every Nth" starting at 1; 0 switches the fault off.
 struct SimulatorFaults {
   int dropAckEvery = 0;       // leave out every Nth acknowledgement
-  int corruptEvery = 0;       // spoil the checksum of every Nth outgoing data frame
+  int corruptEvery = 0;       // spoil one byte of every Nth outgoing data frame (its checksum then fails)
   int silentAfterFrames = 0;  // after this many received frames the processor answers nothing more
   int replyDelayMs = 0;       // hold every answer back this long (applied by the host)
   int chunkMaxBytes = 0;      // hand answers to the line in random pieces of 1..N bytes (applied by the host)

@@ -121,12 +121,20 @@ void FrameAssembler::process() {
           pending_.begin() + static_cast<std::ptrdiff_t>(pendingPos_ + static_cast<std::size_t>(expected_)));
       pendingPos_ += static_cast<std::size_t>(expected_);
       count_ = expected_;
-      dispatcher_.DispatchFrame(buffer_);
+      const FrameDispatcher::Outcome outcome = dispatcher_.DispatchFrame(buffer_);
       buffer_.clear();
       phase_ = 0;
       expected_ = 0;
       count_ = 0;
-      signals_.SyncSignal = 2;
+      // A spoilt frame is no answer: the sequencer keeps waiting and asks again.
+      if (outcome.taken) {
+        if (outcome.block >= 0 && outcome.block < kDataBlockCount) {
+          auto& words = signals_.BlockWords[static_cast<std::size_t>(outcome.block)];
+          for (int i = outcome.firstIndex; i < outcome.firstIndex + outcome.words; ++i)
+            words.set(static_cast<std::size_t>(i));
+        }
+        signals_.SyncSignal = 2;
+      }
     }
   }
 }

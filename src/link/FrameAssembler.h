@@ -13,7 +13,8 @@
 namespace sonexa {
 
 // Turns the bytes arriving from the processor into whole messages. A ShortFrame (EE BB / EE AA) sets
-// DeviceAnswered, AckReceived and SyncSignal := 1; a DataFrame goes to the dispatcher, then SyncSignal := 2.
+// DeviceAnswered, AckReceived and SyncSignal := 1; a DataFrame goes to the dispatcher and, when the
+// dispatcher took it (its checksum matched), marks the block words it carried and sets SyncSignal := 2.
 //
 // Phases: 0 hunting for EE or F5 (other bytes are dropped), 1 reading the header (F5 B1 LEN CMD, or the
 // second byte of a ShortFrame), 2 waiting until the whole body (LEN - 1 bytes) has arrived. A header with a

@@ -1,5 +1,6 @@
 // Applying received data frames to the device image and the stores; see FrameDispatcher.h.
-// Nothing is ever written outside the image's rows, and password bytes are masked in the checksum report.
+// Nothing is ever written outside the image's rows, a frame with a wrong checksum changes nothing, and
+// password bytes are masked in the checksum report.
 
 #include "link/FrameDispatcher.h"
 
@@ -42,11 +43,12 @@ void FrameDispatcher::log(const std::string& line) {
   if (log_) log_->appendLine(line);
 }
 
-void FrameDispatcher::DispatchFrame(std::span<const uint8_t> b) {
+FrameDispatcher::Outcome FrameDispatcher::DispatchFrame(std::span<const uint8_t> b) {
+  Outcome outcome;
   const std::size_t n = b.size();
   if (n < kFrameOverhead) {
     log("short frame ignored: " + std::to_string(n) + " bytes");
-    return;
+    return outcome;
   }
   const int len = b[2];
   const int block = b[4];
@@ -62,7 +64,9 @@ void FrameDispatcher::DispatchFrame(std::span<const uint8_t> b) {
     log(std::to_string(block) + "********************");
     log("校验数据匹配不一致:" + std::to_string(sum) + "得到的验证数据：" + std::to_string(b[n - 1]));
     log("接收到的错误数据：" + ReportDump(b));
+    return outcome;
   }
+  outcome.taken = true;
 
   if (block < kControlBlock) {
     const std::size_t words = payloadSize / 2;
@@ -77,11 +81,14 @@ void FrameDispatcher::DispatchFrame(std::span<const uint8_t> b) {
           std::to_string(words - stored) + " of " + std::to_string(words) +
           " words past the row end dropped");
     }
-    return;
+    outcome.block = block;
+    outcome.firstIndex = index;
+    outcome.words = static_cast<int>(stored);
+    return outcome;
   }
   if (block > kControlBlock) {
     log("frame for block " + std::to_string(block) + " dropped (no such block)");
-    return;
+    return outcome;
   }
 
   switch (index) {
@@ -97,29 +104,29 @@ void FrameDispatcher::DispatchFrame(std::span<const uint8_t> b) {
       if (name.size() <= kPresetNameLength && counter >= 1 && counter <= kPresetCount) {
         stores_.PresetNames[static_cast<std::size_t>(counter - 1)] = name;
       }
-      return;
+      return outcome;
     }
     case 5:
       stores_.PanelPassword.assign(p.begin(), p.end());
-      return;
+      return outcome;
     case 7:
       stores_.SystemPassword.assign(p.begin(), p.end());
-      return;
+      return outcome;
     case 11:
     case 12:
     case 15:
     case 16:
     case 48:
-      return;
+      return outcome;
     case 64: {
       if (p.size() < 4) {
         log("device identity with " + std::to_string(p.size()) + " bytes ignored");
-        return;
+        return outcome;
       }
       std::string hex = HexDump(p.first(4));
       hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
       if (identity_) identity_->showDeviceIdentity(hex);
-      return;
+      return outcome;
     }
     default:
       break;
@@ -127,10 +134,11 @@ void FrameDispatcher::DispatchFrame(std::span<const uint8_t> b) {
   if (index < 48) {
     if (p.size() < 2) {
       log("register " + std::to_string(index) + " frame without a word ignored");
-      return;
+      return outcome;
     }
     image_.setDevice(kControlBlock, index, p[0] + 256 * p[1]);
   }
+  return outcome;
 }
 
 }  // namespace sonexa

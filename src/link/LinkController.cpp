@@ -1,6 +1,7 @@
-// The port search, transfer sequencer and link transitions; see LinkController.h.
-// The sequencer moves on only when SyncSignal says the last step was answered (a data frame, or on upload
-// an acknowledgement); an unanswered step is sent again, and after that the transfer fails.
+// The port search, transfer sequencer, link transitions and the quiet search after a loss; see
+// LinkController.h. The sequencer moves on only when SyncSignal says the last step was answered (a data
+// frame, a block only once all its words are in, or on upload an acknowledgement); an unanswered step is
+// sent again, and after that the transfer fails.
 
 #include "link/LinkController.h"
 
@@ -82,7 +83,13 @@ void LinkController::ResetReceiver() {
 }
 
 void LinkController::LinkBtnClick(bool linkButton) {
-  if (linkButton && linkState_ != kLinkOnline) {
+  awaitingChoice_ = false;
+  readBackAfterUpload_ = false;
+  // While the link reconnects on its own the button reads "断开" from the first quiet round on, and a
+  // click does what it reads. Either button ends the reconnecting.
+  const bool endsReconnecting = reconnecting_ && linkedLook_;
+  reconnecting_ = false;
+  if (linkButton && linkState_ != kLinkOnline && !endsReconnecting) {
     signals_.DeviceAnswered = 0;
     portIndex_ = 0;
     firstSyncState_ = 0;
@@ -116,10 +123,14 @@ void LinkController::LinkBtnClick(bool linkButton) {
 }
 
 void LinkController::Timer1Tick() {
+  if (reconnecting_) {
+    QuietSearchTick();
+    return;
+  }
   dialog_.visible = true;
   view_.ShowStatusDialog(dialog_);
   if (signals_.DeviceAnswered == 1) {
-    Transition(DeviceFound);
+    ProcessorAnswered();
     return;
   }
   if (portIndex_ > lastPortIndex_ + 1 || selectedPort_ < 0) {
@@ -134,12 +145,72 @@ void LinkController::Timer1Tick() {
   dialog_.portName = name;
   view_.ShowStatusDialog(dialog_);
   lastPortIndex_ = selectedPort_;
-  // A port that cannot be opened is passed over silently; the next tick tries the next one.
-  if (selectedPort_ >= 0 && port_.Open(name)) {
+  if (selectedPort_ >= 0) TryPort(name);
+  ++portIndex_;
+}
+
+void LinkController::TryPort(const std::string& name) {
+  // Every try opens the name afresh, so a link name re-pointed at another device node is followed. A
+  // port that cannot be opened is passed over silently; the next tick tries the next one.
+  if (port_.Open(name)) {
     ResetReceiver();
     Send(EncodeLinkControl(LinkConnect));
   }
+}
+
+void LinkController::QuietSearchTick() {
+  // From the first quiet round on, the label and the button say that the search goes on.
+  if (status_ != LinkStatus::Reconnecting) ShowLinkStatus(LinkStatus::Reconnecting);
+  if (!linkedLook_) SetLinkedLook(true);
+  if (signals_.DeviceAnswered == 1) {
+    ProcessorAnswered();
+    return;
+  }
+  if (port_.IsOpen()) port_.Close();
+  // Each round reads the port list afresh: adapters come and go while the search runs.
+  if (portIndex_ >= static_cast<int>(ports_.size())) {
+    ports_ = port_.ListPorts();
+    portIndex_ = 0;
+  }
+  if (ports_.empty()) {
+    selectedPort_ = -1;
+    return;
+  }
+  selectedPort_ = portIndex_;
+  lastPortIndex_ = portIndex_;
+  dialog_.portName = ports_[static_cast<std::size_t>(portIndex_)];
+  TryPort(dialog_.portName);
   ++portIndex_;
+}
+
+void LinkController::ProcessorAnswered() {
+  if (!model_.UnsentChanges() || !askUnsentChanges) {
+    Transition(DeviceFound);
+    return;
+  }
+  // The search stops while the user decides; the port stays open on the processor. The dialog
+  // stays on top of everything, so it makes way for the question.
+  SetTimer(LinkTimer::Timer1, false);
+  awaitingChoice_ = true;
+  SetColour(kSearchingColour);
+  ShowLinkStatus(LinkStatus::Linking);
+  UpdateDialog(false);
+  askUnsentChanges();
+}
+
+void LinkController::ResolveUnsentChanges(SyncDirection winner) {
+  if (!awaitingChoice_) return;
+  awaitingChoice_ = false;
+  if (winner == SyncDirection::Download) {
+    Transition(DeviceFound);
+    return;
+  }
+  StartUpload();
+  readBackAfterUpload_ = true;
+  // The connect acknowledgement must not count for block 0: the upload waits for its own, and an
+  // unanswered step is repeated and given up as any other.
+  signals_.SyncSignal = 3;
+  syncTicks_ = 0;
 }
 
 void LinkController::StartTransfer(int total, SyncDirection direction) {
@@ -149,16 +220,43 @@ void LinkController::StartTransfer(int total, SyncDirection direction) {
   syncStep_ = 0;
   syncTotal_ = total;
   direction_ = direction;
+  waitSignal_ = 0;
   // Every download reads the names from the first one, even after an interrupted name phase.
   if (direction == SyncDirection::Download) nameCounter_ = 0;
+}
+
+void LinkController::StartUpload() {
+  StartTransfer(kUploadSteps, SyncDirection::Upload);
+  ShowLinkStatus(LinkStatus::Uploading);
+  linkState_ = 0;
+  SendStep(0, direction_);
+}
+
+bool LinkController::BlockComplete(int block) const {
+  const auto& words = signals_.BlockWords[static_cast<std::size_t>(block)];
+  for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(block)]; ++i)
+    if (!words.test(static_cast<std::size_t>(i))) return false;
+  return true;
 }
 
 void LinkController::Timer2Tick() {
   if (syncTicks_ < kSyncTicksLimit) ++syncTicks_;
   UpdateDialog(true);
-  const int sig = signals_.SyncSignal;
+  int sig = signals_.SyncSignal;
+  if (sig == 2 && direction_ == SyncDirection::Download && syncStep_ < kDataBlockCount &&
+      !BlockComplete(syncStep_)) {
+    // Part of the block has not arrived (a frame was spoilt, or is still on its way): no answer yet.
+    // The wait goes on where it was, and on the timed repeats even after the first block's request.
+    sig = signals_.SyncSignal = std::max(waitSignal_, 3);
+  }
   if (sig == 2 || (sig == 1 && direction_ == SyncDirection::Upload)) {
-    if (syncStep_ >= syncTotal_) {
+    if (syncStep_ >= syncTotal_ && readBackAfterUpload_) {
+      // The processor holds the image now; reading it back brings the names, passwords and
+      // registers of the processor that answered.
+      readBackAfterUpload_ = false;
+      model_.SetUnsentChanges(false);
+      Transition(DeviceFound);
+    } else if (syncStep_ >= syncTotal_) {
       signals_.SyncSignal = 0;
       SetTimer(LinkTimer::Timer2, false);
       Transition(SyncComplete);
@@ -193,6 +291,7 @@ void LinkController::Timer2Tick() {
     signals_.SyncSignal = 0;
     Transition(LinkFailed);
   }
+  waitSignal_ = signals_.SyncSignal;
 }
 
 void LinkController::SendStep(int step, SyncDirection direction) {
@@ -209,6 +308,7 @@ void LinkController::SendStep(int step, SyncDirection direction) {
     return;
   }
   if (step >= 0 && step < kDataBlockCount) {
+    signals_.BlockWords[static_cast<std::size_t>(step)].reset();
     Send(EncodeBlockRead(step));
   } else if (step == kNameStep) {
     Send(EncodeNameRead(nameRequest_));
@@ -223,6 +323,8 @@ void LinkController::Transition(int n) {
       model_.selection().OutputMode = std::min(image_.device(0, kOutputModeIndex), kMaxOutputMode);
       if (firstSyncState_ == 0) firstSyncState_ = 1;
       if (direction_ == SyncDirection::Download) model_.stores().Downloaded = true;
+      model_.SetUnsentChanges(false);
+      reconnecting_ = false;
       // Every page is filled from the new image before the link counts as online.
       model_.Notify({ChangeKind::Everything,
                      direction_ == SyncDirection::Upload ? ChangeCause::Upload : ChangeCause::Download});
@@ -255,13 +357,17 @@ void LinkController::Transition(int n) {
       linkState_ = 0;
       SetColour(kSearchingColour);
       ShowLinkStatus(LinkStatus::Linking);
+      // Reconnecting nobody watches the dialog: an unanswered first step is repeated and given up
+      // like any other, and the quiet search takes over again.
+      if (reconnecting_) signals_.SyncSignal = 3;
       break;
     case UploadAll:
-      if (linkState_ != kLinkOnline) return;
-      StartTransfer(kUploadSteps, SyncDirection::Upload);
-      ShowLinkStatus(LinkStatus::Uploading);
-      linkState_ = 0;
-      SendStep(0, direction_);
+      if (linkState_ != kLinkOnline) {
+        // A file loaded offline waits in the image for the processor's return.
+        model_.SetUnsentChanges(true);
+        return;
+      }
+      StartUpload();
       break;
     case LinkLost:
       SetTimer(LinkTimer::Timer2, false);
@@ -272,7 +378,7 @@ void LinkController::Transition(int n) {
       ShowLinkStatus(LinkStatus::Offline);
       SetColour(kOfflineColour);
       UpdateDialog(false);
-      view_.ShowMessage(LinkMessage::LinkLost);
+      LinkDown(LinkMessage::LinkLost);
       break;
     case LinkFailed:
       SetTimer(LinkTimer::Timer2, false);
@@ -283,11 +389,31 @@ void LinkController::Transition(int n) {
       SetColour(kOfflineColour);
       SetLinkedLook(false);
       UpdateDialog(false);
-      view_.ShowMessage(LinkMessage::ConnectFailed);
+      LinkDown(LinkMessage::ConnectFailed);
       break;
     default:
       break;
   }
+}
+
+void LinkController::LinkDown(LinkMessage message) {
+  // Writes still waiting in the queue never reached the processor.
+  if (!pipeline_.Queue().Empty()) model_.SetUnsentChanges(true);
+  // One message per loss: the rounds and transfers of the quiet search after it fail silently.
+  if (!reconnecting_) view_.ShowMessage(message);
+  awaitingChoice_ = false;
+  readBackAfterUpload_ = false;
+  if (!autoReconnect_) return;
+  // The quiet search starts as a click would start a search, without the dialog; its first tick
+  // (a second from now) reads the port list.
+  reconnecting_ = true;
+  signals_.DeviceAnswered = 0;
+  firstSyncState_ = 0;
+  pipeline_.EmptyQueue();
+  ResetReceiver();
+  ports_.clear();
+  portIndex_ = 0;
+  SetTimer(LinkTimer::Timer1, true);
 }
 
 void LinkController::CloseRequest() {
@@ -298,7 +424,7 @@ void LinkController::PortFailed() {
   if (port_.IsOpen()) port_.Close();
   ResetReceiver();
   if (timer1_) return;  // searching: the next tick moves on to the next port
-  if (timer2_) {
+  if (timer2_ || awaitingChoice_) {
     signals_.SyncSignal = 0;
     Transition(LinkFailed);
   } else if (holdTimer_ || linkState_ == kLinkOnline) {

@@ -49,6 +49,10 @@ inline constexpr int kNameStep = 30;
 // dialog and in message boxes. Owns the link state, the transfer sequencer and the write pipeline.
 // A completed transfer is announced on the model (ChangeKind::Everything), a stored preset as
 // ChangeKind::StoresChanged; the pages follow from there.
+//
+// With reconnecting on, a lost or failed link that the user did not end goes on searching quietly
+// (Timer1, one port per tick, the port list read afresh each round) and connects and downloads as
+// after a click when the processor answers; one message per loss, none for the failed rounds after.
 class LinkController {
  public:
   LinkController(ParameterModel& model, LinkPort& port, LinkView& view);
@@ -66,8 +70,27 @@ class LinkController {
   const WritePipeline& pipeline() const { return pipeline_; }
 
   // Connect button: with `linkButton` and the link not online, (re)starts the port search from the
-  // first port; otherwise (the button while online, or the hidden unlink button) disconnects.
+  // first port; otherwise (the button while online, or the hidden unlink button) disconnects. While
+  // the link reconnects on its own the button reads "断开" (from the first quiet round on) and ends
+  // the reconnecting like the unlink button.
   void LinkBtnClick(bool linkButton = true);
+
+  // Reconnecting after a loss; off until turned on (the console tool gives up instead).
+  void SetAutoReconnect(bool on) { autoReconnect_ = on; }
+  bool AutoReconnect() const { return autoReconnect_; }
+  // True from a lost or failed link until the link is up again or the user clicks either button.
+  bool Reconnecting() const { return reconnecting_; }
+
+  // Called when the processor answers a search while the model holds unsent changes: the window asks
+  // which side wins and answers through ResolveUnsentChanges, at once or later. Unset, the
+  // processor's memory is downloaded as always.
+  std::function<void()> askUnsentChanges;
+  // True while that answer is awaited: no timer runs and the port stays open.
+  bool AwaitingUnsentChoice() const { return awaitingChoice_; }
+  // Upload: the image goes to the processor, then its memory is read back, so that names, passwords
+  // and registers are those of the processor that answered. Download: the processor's memory replaces
+  // the image. Ignored unless an answer is awaited.
+  void ResolveUnsentChanges(SyncDirection winner);
   // Performs transition 1, 2, 3, 4, 6, 7 or 9; any other number does nothing.
   void Transition(int n);
   // Status label: the state it shows (the view words it in the current language).
@@ -128,7 +151,18 @@ class LinkController {
   void UpdateDialog(bool visible);
 
   void StartTransfer(int total, SyncDirection direction);
+  void StartUpload();
+  // Whether every word of a data block arrived intact since the download asked for it.
+  bool BlockComplete(int block) const;
   void ResetReceiver();
+  // The port search found the processor: download, or first ask about unsent changes.
+  void ProcessorAnswered();
+  // Opens the named port and sends the connect frame.
+  void TryPort(const std::string& name);
+  // One Timer1 tick of the quiet search.
+  void QuietSearchTick();
+  // After LinkLost and LinkFailed: the message (once per loss) and, when on, the quiet search.
+  void LinkDown(LinkMessage message);
 
   ParameterModel& model_;
   ParameterImage& image_;
@@ -152,8 +186,14 @@ class LinkController {
   int syncTotal_ = kDownloadSteps;
   SyncDirection direction_ = SyncDirection::Download;
   int syncTicks_ = 0;
+  int waitSignal_ = 0;  // SyncSignal as the last sequencer tick left it
   int nameCounter_ = 0;
   int nameRequest_ = 0;
+
+  bool autoReconnect_ = false;
+  bool reconnecting_ = false;
+  bool awaitingChoice_ = false;
+  bool readBackAfterUpload_ = false;
 
   LinkStatus status_ = LinkStatus::None;
   Rgb colour_ = kSearchingColour;

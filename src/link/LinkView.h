@@ -21,14 +21,15 @@ inline constexpr Rgb kOfflineColour{255, 0, 0};
 
 // The states the status label shows.
 enum class LinkStatus {
-  None,       // nothing shown yet
-  Searching,  // the port search is running ("设备搜索...")
-  Linking,    // the processor answered; the download starts ("连接中...")
-  Online,     // the link is up ("设备已连接")
-  Offline,    // no link ("设备未连接")
-  Loading,    // a preset load is running ("加载中...")
-  Saving,     // a preset save is running ("保存中...")
-  Uploading,  // the device image goes to the processor ("下载数据...")
+  None,          // nothing shown yet
+  Searching,     // the port search is running ("设备搜索...")
+  Linking,       // the processor answered; the download starts ("连接中...")
+  Online,        // the link is up ("设备已连接")
+  Offline,       // no link ("设备未连接")
+  Loading,       // a preset load is running ("加载中...")
+  Saving,        // a preset save is running ("保存中...")
+  Uploading,     // the device image goes to the processor ("下载数据...")
+  Reconnecting,  // the link was lost; the search goes on quietly until the processor answers
 };
 
 // The link's messages (a box with one OK button).

@@ -13,7 +13,13 @@ WritePipeline::WritePipeline(LinkController& link, ParameterModel& model) : link
 void WritePipeline::SetParameter(ParamAddress pageAddress, int value) {
   model_.Store(pageAddress, value);
   const ParamAddress device = DeviceAddress(pageAddress, model_.selection());
-  if (suppressSend_ || !link_.Online()) return;
+  if (suppressSend_) return;
+  if (!link_.Online()) {
+    // The value waits in the image for the processor's return. An image that never came from a
+    // processor (nothing downloaded yet) holds nothing worth writing back.
+    if (model_.stores().Downloaded) model_.SetUnsentChanges(true);
+    return;
+  }
 
   holdTicks_ = 0;
   LinkSignals& sig = link_.linkSignals();

@@ -26,7 +26,8 @@ class WritePipeline {
   WritePipeline(LinkController& link, ParameterModel& model);
 
   // Stores the value at the page address (and its device address) through the model, which announces
-  // the change, and sends or queues it.
+  // the change, and sends or queues it. A change stored while the link is down is marked unsent in
+  // the model, so that the processor's return can ask which side wins.
   void SetParameter(ParamAddress pageAddress, int value);
   // SetParameter, then the line counts as busy: the writes that follow wait in the queue and leave
   // one per acknowledgement.

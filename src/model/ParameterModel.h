@@ -81,6 +81,12 @@ class ParameterModel {
   // current selection gives it. Announced as a Parameter change unless a refresh is running.
   void Store(ParamAddress pageAddress, int value);
 
+  // True while the device image holds changes the processor has not received since the last completed
+  // download or upload (edits stored while the link was down, a file loaded offline, writes still
+  // queued when the link was lost). Set by the write path, cleared when a transfer completes.
+  bool UnsentChanges() const { return unsentChanges_; }
+  void SetUnsentChanges(bool unsent) { unsentChanges_ = unsent; }
+
   // Listeners are called in the order they subscribed; a listener may subscribe or unsubscribe others.
   int Subscribe(Listener listener);
   void Unsubscribe(int id);
@@ -91,6 +97,7 @@ class ParameterModel {
   PageState page_;
   DeviceStores stores_;
   bool refreshing_ = false;
+  bool unsentChanges_ = false;
   int nextId_ = 1;
   std::vector<std::pair<int, Listener>> listeners_;
 };

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "model/AppInfo.h"
+
 namespace sonexa::presets {
 namespace fs = std::filesystem;
 namespace {
@@ -140,11 +142,23 @@ std::vector<std::string> ListParameterFiles(const fs::path& folder) {
   return names;
 }
 
+bool IsInstalledProgramFolder(const fs::path& programDir) {
+  fs::path dir = programDir.lexically_normal();
+  if (!dir.has_filename()) dir = dir.parent_path();  // "/usr/bin/" names the same folder as "/usr/bin"
+  if (dir.filename() != "bin") return false;
+  std::error_code ec;
+  const fs::path entry =
+      dir.parent_path() / "share" / "applications" / (std::string(kDesktopEntryName) + ".desktop");
+  return fs::is_regular_file(entry, ec);
+}
+
 fs::path ChooseFileFolder(const fs::path& programDir, const fs::path& userDataDir) {
   std::error_code ec;
-  const fs::path beside = programDir / "Mode" / "KMode";
-  fs::create_directories(beside, ec);
-  if (IsWritableFolder(beside)) return beside;
+  if (!IsInstalledProgramFolder(programDir)) {
+    const fs::path beside = programDir / "Mode" / "KMode";
+    fs::create_directories(beside, ec);
+    if (IsWritableFolder(beside)) return beside;
+  }
   const fs::path personal = userDataDir / "Mode" / "KMode";
   fs::create_directories(personal, ec);
   return personal;

@@ -36,8 +36,14 @@ std::string FileStem(std::string_view fileName);
 // folder gives an empty list.
 std::vector<std::string> ListParameterFiles(const std::filesystem::path& folder);
 
-// The folder for parameter files: programDir/Mode/KMode when it exists or can be created and is writable,
-// otherwise userDataDir/Mode/KMode (created when missing; a failure shows later as a failed save).
+// Whether programDir is the program folder of an installation: a folder named "bin" whose prefix holds
+// the menu entry, share/applications/sonexa.desktop (/usr/bin, /usr/local/bin, /opt/sonexa/bin).
+bool IsInstalledProgramFolder(const std::filesystem::path& programDir);
+
+// The folder for parameter files. An installed program keeps them in userDataDir/Mode/KMode and never
+// writes beside itself. Otherwise (a build folder, an unpacked copy) programDir/Mode/KMode when it exists
+// or can be created and is writable, else userDataDir/Mode/KMode. The chosen folder is created when
+// missing; a failure shows later as a failed save.
 std::filesystem::path ChooseFileFolder(const std::filesystem::path& programDir,
                                        const std::filesystem::path& userDataDir);
 

@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
+#include <iterator>
 
 #include "ui/ControlData.h"
 #include "ui/ControlRegistry.h"
@@ -136,6 +137,7 @@ const std::vector<FixedText>& fixedTexts() {
       {"PinDCFBtn", "低触发", "Normal"},
       {"SameBtn", "同步", "SYNC"},
       {"EQResetBtn", "EQ重置", "EQ Reset"},
+      {"EQFileBtn", "EQ文件", "EQ File"},
       {"ManulModeBtn", "手动", "Manual"},
       {"AutoModeBtn", "自动", "Auto"},
       {"SingModeBtn", "唱歌", "Sing"},
@@ -182,11 +184,20 @@ const TextPair& textPair(UiText text) {
       {UiText::StatusLoading, {"加载中...", "Loading..."}},
       {UiText::StatusSaving, {"保存中...", "Saving..."}},
       {UiText::StatusUploading, {"下载数据...", "Download..."}},
+      {UiText::StatusReconnecting, {"正在搜索设备...", "Searching..."}},
       {UiText::CaptionNotice, {"提示", "Confirm"}},
       {UiText::CaptionConfirm, {"Confirm", "Confirm"}},
       {UiText::MessageConnectFailed, {"连接失败!", "Off Line!"}},
       {UiText::MessageLinkLost, {"已断开连接!", "Off Line!"}},
       {UiText::MessagePresetSaved, {"保存成功!", "Save Success!"}},
+      {UiText::UnsentChangesQuestion,
+       {"设备已重新连接。电脑上有离线时修改、尚未写入设备的设置。\n"
+        "是否把电脑上的设置写入设备？\n"
+        "选“是”写入电脑上的设置；选“否”读取设备上的设置，电脑上的修改将被放弃。",
+        "The processor is back. The PC holds settings changed while offline that the processor has not "
+        "received.\n"
+        "Write the PC's settings to the processor?\n"
+        "Yes writes the PC's settings; No reads the processor's settings and drops the PC's changes."}},
       {UiText::DialogCaption, {"设备状态", "Device Staus"}},
       {UiText::DialogWarning, {"请稍等,可能需要几秒钟才能完成操作！", "Please Wait for a moment!"}},
       {UiText::LinkButtonLinked, {"断开", "Unlink"}},
@@ -217,7 +228,89 @@ const TextPair& textPair(UiText text) {
       {UiText::WrongPassword, {"密码错误!", "Wrong password!"}},
       {UiText::PasswordsDiffer, {"密码不一致!", "The two new passwords differ!"}},
       {UiText::Unlocked, {"解锁成功", "Unlocked"}},
+      {UiText::EqImportCaption, {"导入EQ", "Import EQ"}},
+      {UiText::EqExportCaption, {"导出EQ", "Export EQ"}},
+      {UiText::EqFileFilter, {"滤波器文本 (*.txt);;所有文件 (*)", "Filter text (*.txt);;All files (*)"}},
+      {UiText::EqImportFile, {"文件: %1", "File: %1"}},
+      {UiText::EqImportOnto, {"导入到: %1", "Onto: %1"}},
+      {UiText::EqImportPreamp, {"前级增益 %1 dB 不会导入", "Preamp %1 dB is not imported"}},
+      {UiText::EqImportOffline, {"设备未连接: 只保存在电脑上, 不发送", "Off line: kept on the PC, not sent"}},
+      {UiText::EqImportOk, {"确定", "OK"}},
+      {UiText::EqImportCancel, {"取消", "Cancel"}},
+      {UiText::EqColumnFilter, {"滤波器", "Filter"}},
+      {UiText::EqColumnTarget, {"位置", "Goes to"}},
+      {UiText::EqColumnFrequency, {"频率", "Frequency"}},
+      {UiText::EqColumnGain, {"增益", "Gain"}},
+      {UiText::EqColumnQ, {"Q / 类型", "Q / type"}},
+      {UiText::EqTargetBand, {"频段 %1", "Band %1"}},
+      {UiText::EqTargetHighPass, {"高通", "High-pass"}},
+      {UiText::EqTargetLowPass, {"低通", "Low-pass"}},
+      {UiText::EqTargetSkipped, {"不导入", "Not imported"}},
+      {UiText::EqTargetBands, {"频段 %1", "Bands %1"}},
+      {UiText::EqFlat, {"设为平直 (PK 0 dB)", "set flat (PK 0 dB)"}},
+      {UiText::EqMarkLowest, {" (最低)", " (lowest)"}},
+      {UiText::EqMarkHighest, {" (最高)", " (highest)"}},
+      {UiText::EqMarkLimit, {" (限值)", " (limit)"}},
+      {UiText::EqMarkDefault, {" (默认)", " (default)"}},
+      {UiText::EqLineError, {"第 %1 行 (\"%2\"): %3", "Line %1 (\"%2\"): %3"}},
+      {UiText::EqMissingColon, {"滤波器编号后缺少 ':'", "no ':' after the filter number"}},
+      {UiText::EqMissingOnOff, {"冒号后应为 ON 或 OFF", "neither ON nor OFF after the colon"}},
+      {UiText::EqNoType, {"缺少滤波器类型", "no filter type"}},
+      {UiText::EqUnknownType, {"未知的滤波器类型 \"%1\"", "unknown filter type \"%1\""}},
+      {UiText::EqUnknownField,
+       {"无法识别 \"%1\" (只读取 Fc、Gain 和 Q)", "unexpected \"%1\" (only Fc, Gain and Q are read)"}},
+      {UiText::EqRepeatedField, {"\"%1\" 重复出现", "\"%1\" given twice"}},
+      {UiText::EqMissingNumber, {"缺少数字", "a number is missing"}},
+      {UiText::EqBadNumber, {"\"%1\" 不是数字", "\"%1\" is not a number"}},
+      {UiText::EqDecimalComma,
+       {"\"%1\" 使用了小数逗号, 请使用小数点", "\"%1\" has a decimal comma; write numbers with a point"}},
+      {UiText::EqWrongUnit, {"单位 \"%1\" 不正确", "unexpected unit \"%1\""}},
+      {UiText::EqMissingFc, {"缺少 Fc", "no Fc"}},
+      {UiText::EqMissingGain, {"缺少 Gain", "no Gain"}},
+      {UiText::EqMissingQ, {"峰值滤波器需要 Q", "a peaking filter needs a Q"}},
+      {UiText::EqNotPositive, {"%1 必须大于 0", "%1 must be above 0"}},
+      {UiText::EqBadPreamp, {"Preamp 不是 dB 数值", "the preamp is not a number of dB"}},
+      {UiText::EqNotAnEqPage, {"此页没有EQ", "This page has no EQ"}},
+      {UiText::EqTooManyFilters,
+       {"文件有 %1 个滤波器, 此页只有 %2 个频段。未写入任何数据。",
+        "The file has %1 filters, this page has %2 bands. Nothing was written."}},
+      {UiText::EqNoFilterSlots,
+       {"文件有 %1 个高通或低通滤波器, 此页没有高通和低通。未写入任何数据。",
+        "The file has %1 high-pass or low-pass filters, this page has none. Nothing was written."}},
+      {UiText::EqTwoHighPass,
+       {"文件有 %1 个高通滤波器, 此页只有一个。未写入任何数据。",
+        "The file has %1 high-pass filters, this page has one. Nothing was written."}},
+      {UiText::EqTwoLowPass,
+       {"文件有 %1 个低通滤波器, 此页只有一个。未写入任何数据。",
+        "The file has %1 low-pass filters, this page has one. Nothing was written."}},
+      {UiText::EqPageChanged,
+       {"对话框打开期间页面已改变。未写入任何数据。",
+        "The page changed while the dialog was open. Nothing was written."}},
+      {UiText::EqPageMusic, {"音乐", "Music"}},
+      {UiText::EqPageMusicRight, {"音乐右", "Music R"}},
+      {UiText::EqPageDynamicEq, {"动态均衡", "Dynamic EQ"}},
+      {UiText::EqPageMicA, {"麦克A", "MIC A"}},
+      {UiText::EqPageMicB, {"麦克B", "MIC B"}},
+      {UiText::EqPageEchoA, {"回声A", "Echo A"}},
+      {UiText::EqPageEchoB, {"回声B", "Echo B"}},
+      {UiText::EqPageReverb, {"混响", "Reverb"}},
+      {UiText::EqPageMainLeft, {"主输出左", "Main L"}},
+      {UiText::EqPageMainRight, {"主输出右", "Main R"}},
+      {UiText::EqPageSurroundLeft, {"环绕左", "Surround L"}},
+      {UiText::EqPageSurroundRight, {"环绕右", "Surround R"}},
+      {UiText::EqPageCentre, {"中置", "Center"}},
+      {UiText::EqPageSubwoofer, {"超低音", "SUB"}},
+      {UiText::EqPageHiddenMusic, {"隐藏 音乐", "Hint Music"}},
+      {UiText::EqPageHiddenMicA, {"隐藏 话筒A", "Hint MIC A"}},
+      {UiText::EqPageHiddenMicB, {"隐藏 话筒B", "Hint MIC B"}},
+      {UiText::EqModeSing, {"唱歌", "Sing"}},
+      {UiText::EqModeDisco, {"热舞", "Disco"}},
+      {UiText::EqModeDecode, {"解码", "decode"}},
   };
+  static_assert(std::size(kRows) == static_cast<std::size_t>(UiText::Count), "every run-time text has a row");
+  const auto index = static_cast<std::size_t>(text);
+  // The rows follow the order of UiText; a row out of place is found by the language tests.
+  if (index < std::size(kRows) && kRows[index].id == text) return kRows[index].pair;
   for (const Row& row : kRows)
     if (row.id == text) return row.pair;
   static const TextPair kMissing{"", ""};
@@ -246,6 +339,8 @@ UiText statusText(link::LinkStatus status) {
       return UiText::StatusSaving;
     case link::LinkStatus::Uploading:
       return UiText::StatusUploading;
+    case link::LinkStatus::Reconnecting:
+      return UiText::StatusReconnecting;
     case link::LinkStatus::None:
     case link::LinkStatus::Offline:
       break;

@@ -27,6 +27,7 @@ enum class UiText {
   StatusLoading,
   StatusSaving,
   StatusUploading,
+  StatusReconnecting,
   // Captions of message boxes.
   CaptionNotice,   // "提示" / "Confirm"
   CaptionConfirm,  // "Confirm" in both languages (questions)
@@ -34,6 +35,9 @@ enum class UiText {
   MessageConnectFailed,
   MessageLinkLost,
   MessagePresetSaved,
+  // The processor answered while the PC holds changes it has not received: Yes writes the PC's settings
+  // to the processor, No takes the processor's.
+  UnsentChangesQuestion,
   // The status dialog.
   DialogCaption,
   DialogWarning,
@@ -70,6 +74,76 @@ enum class UiText {
   WrongPassword,
   PasswordsDiffer,
   Unlocked,
+  // EQ import and export as filter text. Texts with %1, %2 take QString::arg.
+  EqImportCaption,  // the dialog's and the file dialog's caption
+  EqExportCaption,  // the file dialog's caption
+  EqFileFilter,     // the file dialog's filter ("Filter text (*.txt)")
+  EqImportFile,     // %1 the file name
+  EqImportOnto,     // %1 the page's name
+  EqImportPreamp,   // %1 the preamp in dB
+  EqImportOffline,  // the values are kept on the PC only
+  EqImportOk,
+  EqImportCancel,
+  EqColumnFilter,
+  EqColumnTarget,
+  EqColumnFrequency,
+  EqColumnGain,
+  EqColumnQ,
+  EqTargetBand,  // %1 the band number
+  EqTargetHighPass,
+  EqTargetLowPass,
+  EqTargetSkipped,
+  EqTargetBands,  // %1 the band numbers ("11–15")
+  EqFlat,         // what becomes of the bands no filter takes
+  EqMarkLowest,   // after a frequency below the table
+  EqMarkHighest,  // after a frequency above the table
+  EqMarkLimit,    // after a gain or Q held at its limit
+  EqMarkDefault,  // after a Q the line did not give
+  EqLineError,    // %1 line number, %2 the line, %3 why
+  EqMissingColon,
+  EqMissingOnOff,
+  EqNoType,
+  EqUnknownType,    // %1 the type as written
+  EqUnknownField,   // %1 the word
+  EqRepeatedField,  // %1 the field
+  EqMissingNumber,
+  EqBadNumber,     // %1 the text
+  EqDecimalComma,  // %1 the number as written
+  EqWrongUnit,     // %1 the unit
+  EqMissingFc,
+  EqMissingGain,
+  EqMissingQ,
+  EqNotPositive,  // %1 "Fc" or "Q"
+  EqBadPreamp,
+  EqNotAnEqPage,
+  EqTooManyFilters,  // %1 filters, %2 bands
+  EqNoFilterSlots,   // %1 filters
+  EqTwoHighPass,     // %1 filters
+  EqTwoLowPass,      // %1 filters
+  EqPageChanged,     // the page shown changed while the dialog was open
+  // Names of the EQs the pages show, for the import dialog and the suggested export file name.
+  EqPageMusic,
+  EqPageMusicRight,
+  EqPageDynamicEq,
+  EqPageMicA,
+  EqPageMicB,
+  EqPageEchoA,
+  EqPageEchoB,
+  EqPageReverb,
+  EqPageMainLeft,
+  EqPageMainRight,
+  EqPageSurroundLeft,
+  EqPageSurroundRight,
+  EqPageCentre,
+  EqPageSubwoofer,
+  EqPageHiddenMusic,
+  EqPageHiddenMicA,
+  EqPageHiddenMicB,
+  EqModeSing,
+  EqModeDisco,
+  EqModeDecode,
+  // Not a text: the number of texts above. Keep it last.
+  Count,
 };
 
 // A text in both languages (UTF-8).

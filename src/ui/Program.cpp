@@ -58,6 +58,7 @@ Program::Program(const ProgramOptions& options)
             window.views().pages, language),
       panel(model, binding, link.pipeline(), window, drag),
       presets(model, link.controller(), window.views().right, window.views().hidden, language, dialogs),
+      eqText(model, link.controller(), window.views().tools, language, dialogs),
       spectrum(window.views().tools, window.views().graph, window.views().hidden, drag, language, dialogs,
                options.captureAudio),
       graph(model, binding, editor, window, spectrum, drag),
@@ -66,6 +67,8 @@ Program::Program(const ProgramOptions& options)
       options_(options) {
   dialogs.setOwner(&window);
   presenter.attach(link, statusDialog);
+  // A pulled cable or a processor switched off: the window keeps searching until it is back.
+  link.controller().SetAutoReconnect(true);
   presenter.showMainWindow = [this] { window.show(); };
   QObject::connect(&window, &MainWindow::firstShown, &window, [this] { startUp(); });
   QObject::connect(&window, &MainWindow::hiddenPagesBuilt, &window, [this] { onHiddenPagesBuilt(); });

@@ -4,8 +4,8 @@
 //
 // Controllers learn of changes from the model's change signal and are subscribed in this order, which is
 // the order they act in: navigation (captions of the page), editing (wheel), refresh (fills the page and
-// announces the states and the shown page), channel tools, right panel, presets, graph (draws the shown
-// page), access (the start-up lock after the page is shown).
+// announces the states and the shown page), channel tools, right panel, presets, EQ text (import and
+// export), graph (draws the shown page), access (the start-up lock after the page is shown).
 //
 // With buildHiddenPagesLater the window shows with the sheets nobody sees yet still empty, and the port
 // search waits too: right after the first paint the search starts and the sheets are built (at once when
@@ -28,6 +28,7 @@
 #include "ui/MainWindow.h"
 #include "ui/access/AccessController.h"
 #include "ui/editing/EditController.h"
+#include "ui/eqtext/EqTextController.h"
 #include "ui/graph/GraphController.h"
 #include "ui/language/LanguageController.h"
 #include "ui/link/LinkPresenter.h"
@@ -47,8 +48,8 @@ struct ProgramOptions {
   bool searchAtStart = true;
   // Whether the audio input is opened for the spectrum, as the program does.
   bool captureAudio = true;
-  // The folder of the parameter files; by default Mode/KMode beside the program when it is writable,
-  // otherwise in the user's data folder.
+  // The folder of the parameter files; by default the user's data folder for an installed program, and
+  // Mode/KMode beside the program when it runs from elsewhere and that folder is writable.
   std::optional<std::filesystem::path> fileFolder;
   // Whether the sheets not shown at start are built after the window's first paint (as the program does
   // to come up sooner) instead of with the window.
@@ -86,6 +87,7 @@ class Program {
   ChannelToolsController tools;
   RightPanelController panel;
   PresetsAndFilesController presets;
+  EqTextController eqText;
   SpectrumController spectrum;
   GraphController graph;
   AccessController access;

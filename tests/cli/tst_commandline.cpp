@@ -199,6 +199,44 @@ class TestCommandLine : public QObject {
     QVERIFY2(QString::fromStdString(error->message).contains(reason), error->message.c_str());
   }
 
+  // A typed word with control characters (a pasted line break, a terminal escape sequence) is shown escaped
+  // in the refusal, which stays one line of plain text.
+  void refusalShowsWordsEscaped_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("command") << QStringList{"dump\r"} << "unknown command \"dump\\u000D\"";
+    QTest::newRow("option") << QStringList{"--js\non", "dump"} << "unknown option --js\\u000Aon";
+    QTest::newRow("option with a value")
+        << QStringList{"--json\x1b=1", "dump"} << "--json\\u001B takes no value";
+    QTest::newRow("page") << QStringList{"get", "--page", "mic\x1b[2J", "MusGainEdit1"}
+                          << "unknown page \"mic\\u001B[2J\"";
+    QTest::newRow("parameter name") << QStringList{"get", "Mus\nGainEdit1"}
+                                    << "no parameter is called \"Mus\\u000AGainEdit1\"";
+    QTest::newRow("not an address") << QStringList{"get", "0\n12"} << "\"0\\u000A12\" is not an address";
+    QTest::newRow("value") << QStringList{"set", "MusGainEdit1", "\x1b[31m-3"}
+                           << "\"\\u001B[31m-3\" is not a value";
+    QTest::newRow("preset") << QStringList{"preset", "load", "1\t6"} << "\"1\\u00096\" is not a preset";
+    QTest::newRow("eq page") << QStringList{"eq", "export", "mu\x7fsic", "f.txt"}
+                             << "\"mu\\u007Fsic\" is not an EQ page";
+    QTest::newRow("extra argument") << QStringList{"dump", "\a"} << "unexpected argument \"\\u0007\"";
+    QTest::newRow("quote and backslash")
+        << QStringList{"get", "a\"b\\c"} << "no parameter is called \"a\\\"b\\\\c\"";
+  }
+
+  void refusalShowsWordsEscaped() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, shown);
+    std::vector<std::string> words;
+    for (const QString& a : args) words.push_back(a.toStdString());
+    const ParsedCommandLine parsed = ParseCommandLine(words);
+    const auto* error = std::get_if<UsageError>(&parsed);
+    QVERIFY2(error, "accepted");
+    const std::string& message = error->message;
+    QVERIFY2(QString::fromStdString(message).contains(shown), message.c_str());
+    for (char c : message)
+      QVERIFY2(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control character in the message");
+  }
+
   // Each command's help opens with its usage; an unknown topic gets the overview.
   void helpTexts_data() {
     QTest::addColumn<QString>("topic");

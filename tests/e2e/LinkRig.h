@@ -86,7 +86,9 @@ struct Rig {
     form->serialPort().setExtraPorts({host->slavePath()});
     if (fastTimers) {
       // The link counts ticks, not milliseconds: shorter intervals keep every count and ratio.
-      form->timer1()->setInterval(200);
+      // A search tick must outlast the answer to the connect frame even on a busy machine: an answer
+      // that comes after the next tick finds the port already closed, and the search fails.
+      form->timer1()->setInterval(500);
       // A sequencer tick still outlasts the answer to a request (two name frames in pieces).
       form->timer2()->setInterval(25);
       form->holdTimer()->setInterval(10);

@@ -1,11 +1,13 @@
 // The whole program as it runs (the Program object the entry point builds) against the simulated processor
 // on a pseudo-terminal, for end-to-end tests: the port search finds the simulator, every frame the program
 // sends is traced, messages and questions are recorded (questions answered as set). The link's timers
-// run faster; the link counts ticks, not milliseconds, so every count and ratio stays.
+// run faster; the link counts ticks, not milliseconds, so every count and ratio stays. Further simulated
+// processors can be started beside the first (a processor that comes back, or a swapped one).
 #pragma once
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -18,12 +20,9 @@ namespace e2e {
 
 struct ProgramRig {
   explicit ProgramRig(const sonexa::device::SimulatorSettings& settings = {}) {
-    host = std::make_unique<sonexa::device::SimulatorHost>(settings);
-    if (!host->start()) qFatal("pseudo-terminal: %s", qPrintable(host->errorString()));
-    host->setTrace([this](bool incoming, const std::vector<std::uint8_t>& bytes) {
-      if (incoming)
-        fromPc.append(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
-    });
+    // Settings the program keeps (the file dialogs' folders) go to the test location, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    host = startProcessor(settings);
     sonexa::ui::ProgramOptions options;
     options.captureAudio = false;
     options.fileFolder = std::filesystem::path(fileFolder.path().toStdString());
@@ -33,15 +32,34 @@ struct ProgramRig {
       questions.append(text);
       return answer;
     };
+    program->dialogs.fileSink = [this](sonexa::ui::Dialogs::FileChoice, const QString&) {
+      return chosenFile;
+    };
+    program->dialogs.dialogSink = [this](QDialog&) { return answer; };
     program->link.serialPort().setListSystemPorts(false);
     program->setExtraPorts({host->slavePath()});
-    program->link.timer1()->setInterval(200);
+    // A search tick must outlast the answer to the connect frame even on a busy machine: an answer that
+    // comes after the next tick finds the port already closed, and the search fails.
+    program->link.timer1()->setInterval(500);
     program->link.timer2()->setInterval(25);
     program->link.holdTimer()->setInterval(10);
   }
   ~ProgramRig() {
     program.reset();
     host->stop();
+  }
+
+  // A simulated processor on a pseudo-terminal of its own, traced into fromPc like the rig's own (a
+  // processor that comes back, or another one swapped in).
+  std::unique_ptr<sonexa::device::SimulatorHost> startProcessor(
+      const sonexa::device::SimulatorSettings& settings = {}) {
+    auto started = std::make_unique<sonexa::device::SimulatorHost>(settings);
+    if (!started->start()) qFatal("pseudo-terminal: %s", qPrintable(started->errorString()));
+    started->setTrace([this](bool incoming, const std::vector<std::uint8_t>& bytes) {
+      if (incoming)
+        fromPc.append(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+    });
+    return started;
   }
 
   sonexa::device::SimulatedProcessor& processor() { return host->processor(); }
@@ -90,7 +108,8 @@ struct ProgramRig {
   std::unique_ptr<sonexa::ui::Program> program;
   QStringList messages;
   QStringList questions;
-  bool answer = true;
+  bool answer = true;  // the answer to every question and the verdict on every dialog
+  QString chosenFile;  // the file every file dialog chooses (empty: cancelled)
   QByteArray fromPc;
 };
 

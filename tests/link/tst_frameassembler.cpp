@@ -88,6 +88,8 @@ class TestFrameAssembler : public QObject {
     r.feedHex(kBlockFrame);
     VerifyBlockFrameApplied(r);
     QCOMPARE(r.link.SyncSignal, 2);
+    // The words it carried are marked for the download, nothing else.
+    QCOMPARE(r.link.BlockWords[5].to_ullong(), 0b111000ull);
     QCOMPARE(r.link.AckReceived, false);
     QCOMPARE(r.link.DeviceAnswered, 0);
     QCOMPARE(r.lines(), QStringList{QStringLiteral("缓存长度K:C:L=13 13 9")});
@@ -229,19 +231,22 @@ class TestFrameAssembler : public QObject {
     QCOMPARE(QString::fromStdString(r.identity.identity), QStringLiteral("0A1B2C3D"));
   }
 
-  // A wrong checksum is reported in three lines and the frame is applied all the same.
+  // A wrong checksum is reported in three lines and the frame is dropped: its bytes are not what the
+  // processor sent, so nothing is stored and it does not count as an answer.
   void checksumMismatch() {
     Receiver r;
     r.feedHex("F5B10AB705030100020003 00BB");
-    VerifyBlockFrameApplied(r);
-    QCOMPARE(r.link.SyncSignal, 2);
+    QCOMPARE(NonZero(r.image.deviceRows()), 0);
+    QCOMPARE(r.link.SyncSignal, 0);
+    QVERIFY(r.link.BlockWords[5].none());
+    QCOMPARE(r.assembler.RxPhase(), 0);
     QCOMPARE(r.lines(),
              (QStringList{QStringLiteral("缓存长度K:C:L=13 13 9"), QStringLiteral("5********************"),
                           QStringLiteral("校验数据匹配不一致:186得到的验证数据：187"),
                           QStringLiteral("接收到的错误数据：F5 B1 0A B7 05 03 01 00 02 00 03 00 BB")}));
   }
 
-  // The report of a password frame masks its payload, and the password is still taken.
+  // The report of a password frame masks its payload, and the spoilt password is not taken.
   void checksumReportHidesPasswords_data() {
     QTest::addColumn<int>("address");
     QTest::newRow("panel") << PanelPasswordRegister;
@@ -263,7 +268,8 @@ class TestFrameAssembler : public QObject {
     for (const QString& line : r.lines()) QVERIFY2(!line.contains(QStringLiteral("39 38")), qPrintable(line));
     const std::string& stored =
         address == PanelPasswordRegister ? r.stores.PanelPassword : r.stores.SystemPassword;
-    QCOMPARE(QByteArray::fromStdString(stored), QByteArray("987654"));
+    QCOMPARE(QByteArray::fromStdString(stored), QByteArray());
+    QCOMPARE(r.link.SyncSignal, 0);
   }
 
   // Headers that describe no frame are dropped; hunting goes on after them in the same chunk.

@@ -13,72 +13,27 @@ using namespace sonexa::link;
 using linktest::LinkRig;
 using linktest::SentFrame;
 
+using linktest::AnswerRequest;
+using linktest::BlockValue;
+using linktest::FindDevice;
+using linktest::NameOf;
+using linktest::RunDownload;
+
 namespace {
 
-int BlockValue(int block, int index) {
-  return block * 1000 + index;
-}
-
-std::string NameOf(int number) {
-  return "NAME" + std::to_string(number);
-}
-
-// What a healthy processor answers to one request from the PC.
-void AnswerRequest(LinkRig& rig, const Bytes& f) {
-  if (f.size() < 7 || f[3] != CmdRead) return;
-  const int address = f[4] * 256 + f[5];
-  if (address == BlockReadRegister) {
-    const int block = f[6];
-    const int size = BlockSizeTable[static_cast<std::size_t>(block)];
-    for (int start = 0; start < size; start += 100) {
-      Bytes payload;
-      for (int i = start; i < std::min(size, start + 100); ++i) {
-        payload.push_back(static_cast<uint8_t>(BlockValue(block, i) & 0xFF));
-        payload.push_back(static_cast<uint8_t>(BlockValue(block, i) >> 8));
-      }
-      rig.Answer(MakeAddress(block, start), payload);
+// The frames of a healthy processor's answer to a block read: 100 words each.
+std::vector<Bytes> BlockAnswer(int block) {
+  std::vector<Bytes> frames;
+  const int size = BlockSizeTable[static_cast<std::size_t>(block)];
+  for (int start = 0; start < size; start += 100) {
+    Bytes payload;
+    for (int i = start; i < std::min(size, start + 100); ++i) {
+      payload.push_back(static_cast<uint8_t>(BlockValue(block, i) & 0xFF));
+      payload.push_back(static_cast<uint8_t>(BlockValue(block, i) >> 8));
     }
-  } else if (address == NameRegister) {
-    const std::string name = NameOf(f[6]);
-    rig.Answer(NameRegister, Bytes(name.begin(), name.end()));
-  } else if (address == SystemPasswordRegister) {
-    rig.Answer(address, Bytes{'6', '5', '4', '3', '2', '1'});
-  } else if (address == PanelPasswordRegister) {
-    rig.Answer(address, Bytes{'4', '3', '2', '1'});
-  } else {
-    rig.Answer(address, Bytes{static_cast<uint8_t>(AddressIndex(address) + 100), 0});
+    frames.push_back(EncodeFrame(CmdRead, MakeAddress(block, start), payload));
   }
-}
-
-// Runs the sequencer, answering every request after the tick that sent it, until the link is
-// online (or a safety limit). Returns every frame the PC sent.
-std::vector<Bytes> RunDownload(LinkRig& rig, int* ticks = nullptr) {
-  std::vector<Bytes> sent;
-  for (const SentFrame& f : rig.port.Take()) {
-    sent.push_back(f.bytes);
-    AnswerRequest(rig, f.bytes);
-  }
-  int n = 0;
-  while (rig.controller.TimerRunning(LinkTimer::Timer2) && n < 5000) {
-    rig.controller.Timer2Tick();
-    ++n;
-    for (const SentFrame& f : rig.port.Take()) {
-      sent.push_back(f.bytes);
-      AnswerRequest(rig, f.bytes);
-    }
-  }
-  if (ticks != nullptr) *ticks = n;
-  return sent;
-}
-
-// Starts a search on one port that the processor answers, up to the start of the download.
-void FindDevice(LinkRig& rig) {
-  rig.port.ports = {"COM1"};
-  rig.controller.LinkBtnClick();
-  rig.controller.Timer1Tick();
-  rig.port.Take();  // the connect frame
-  rig.Ack();
-  rig.controller.Timer1Tick();
+  return frames;
 }
 
 }  // namespace
@@ -250,6 +205,48 @@ class TestLinkController : public QObject {
     QCOMPARE(rig.view.status, link::LinkStatus::Offline);
     QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
     QCOMPARE(rig.controller.LinkState(), 0);
+  }
+
+  // A block answered in two frames, one of them spoilt on the line: the block is not taken as answered,
+  // it is asked for again (after the usual wait) and the download ends with every word of it.
+  void blockWithASpoiltFrameIsAskedAgain_data() {
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("spoiltFrame");
+    QTest::addColumn<int>("repeatTick");
+    QTest::newRow("second frame of block 2") << 2 << 1 << 32;
+    QTest::newRow("first frame of block 2") << 2 << 0 << 32;
+    // The first block's request otherwise waits without limit; a spoilt answer is repeated at once.
+    QTest::newRow("second frame of block 0") << 0 << 1 << 11;
+  }
+  void blockWithASpoiltFrameIsAskedAgain() {
+    QFETCH(int, block);
+    QFETCH(int, spoiltFrame);
+    QFETCH(int, repeatTick);
+    LinkRig rig;
+    for (int i = 0; i < kRowCells; ++i) rig.image.setDevice(block, i, 7);
+    FindDevice(rig);
+    int requests = 0;
+    int ticksSinceRequest = -1;
+    auto answer = [&](const Bytes& request) {
+      if (request != EncodeBlockRead(block) || requests++ > 0) return AnswerRequest(rig, request);
+      ticksSinceRequest = 0;
+      std::vector<Bytes> frames = BlockAnswer(block);
+      QCOMPARE(frames.size(), std::size_t(2));
+      frames[static_cast<std::size_t>(spoiltFrame)].end()[-2] ^= 0x10;  // a data byte
+      for (const Bytes& frame : frames) rig.Feed(frame);
+    };
+    for (const SentFrame& f : rig.port.Take()) answer(f.bytes);
+    for (int tick = 0; tick < 2000 && rig.controller.TimerRunning(LinkTimer::Timer2); ++tick) {
+      rig.controller.Timer2Tick();
+      if (ticksSinceRequest >= 0 && requests == 1) ++ticksSinceRequest;
+      for (const SentFrame& f : rig.port.Take()) answer(f.bytes);
+    }
+    QCOMPARE(requests, 2);
+    QCOMPARE(ticksSinceRequest, repeatTick);
+    QCOMPARE(rig.controller.LinkState(), kLinkOnline);
+    QVERIFY(rig.view.messages.empty());
+    for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(block)]; ++i)
+      QCOMPARE(rig.image.device(block, i), BlockValue(block, i));
   }
 
   void unansweredFirstBlockWaitsForTheUser() {

@@ -1,6 +1,8 @@
-// A recording serial port and window set for driving the link controller by its ticks.
+// A recording serial port and window set for driving the link controller by its ticks, and a scripted
+// processor that answers what the link asks.
 #pragma once
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -112,6 +114,78 @@ struct LinkRig {
   sonexa::FrameAssembler assembler;
   int64_t nowMs = 1000;
 };
+
+// A processor whose every word differs: block b, index i holds b * 1000 + i.
+inline int BlockValue(int block, int index) {
+  return block * 1000 + index;
+}
+
+inline std::string NameOf(int number) {
+  return "NAME" + std::to_string(number);
+}
+
+// What a healthy processor answers to one frame from the PC: data for a request, an acknowledgement for
+// a write.
+inline void AnswerRequest(LinkRig& rig, const Bytes& f) {
+  if (f.size() >= 7 && f[3] == sonexa::CmdWrite) {
+    rig.Ack();
+    return;
+  }
+  if (f.size() < 7 || f[3] != sonexa::CmdRead) return;
+  const int address = f[4] * 256 + f[5];
+  if (address == sonexa::BlockReadRegister) {
+    const int block = f[6];
+    const int size = sonexa::BlockSizeTable[static_cast<std::size_t>(block)];
+    for (int start = 0; start < size; start += 100) {
+      Bytes payload;
+      for (int i = start; i < std::min(size, start + 100); ++i) {
+        payload.push_back(static_cast<uint8_t>(BlockValue(block, i) & 0xFF));
+        payload.push_back(static_cast<uint8_t>(BlockValue(block, i) >> 8));
+      }
+      rig.Answer(sonexa::MakeAddress(block, start), payload);
+    }
+  } else if (address == sonexa::NameRegister) {
+    const std::string name = NameOf(f[6]);
+    rig.Answer(sonexa::NameRegister, Bytes(name.begin(), name.end()));
+  } else if (address == sonexa::SystemPasswordRegister) {
+    rig.Answer(address, Bytes{'6', '5', '4', '3', '2', '1'});
+  } else if (address == sonexa::PanelPasswordRegister) {
+    rig.Answer(address, Bytes{'4', '3', '2', '1'});
+  } else {
+    rig.Answer(address, Bytes{static_cast<uint8_t>(sonexa::AddressIndex(address) + 100), 0});
+  }
+}
+
+// Runs the sequencer, answering every frame after the tick that sent it, until the transfers are over
+// (or a safety limit). Returns every frame the PC sent.
+inline std::vector<Bytes> RunDownload(LinkRig& rig, int* ticks = nullptr) {
+  std::vector<Bytes> sent;
+  for (const SentFrame& f : rig.port.Take()) {
+    sent.push_back(f.bytes);
+    AnswerRequest(rig, f.bytes);
+  }
+  int n = 0;
+  while (rig.controller.TimerRunning(sonexa::link::LinkTimer::Timer2) && n < 5000) {
+    rig.controller.Timer2Tick();
+    ++n;
+    for (const SentFrame& f : rig.port.Take()) {
+      sent.push_back(f.bytes);
+      AnswerRequest(rig, f.bytes);
+    }
+  }
+  if (ticks != nullptr) *ticks = n;
+  return sent;
+}
+
+// Starts a search on one port that the processor answers, up to the start of the download.
+inline void FindDevice(LinkRig& rig) {
+  rig.port.ports = {"COM1"};
+  rig.controller.LinkBtnClick();
+  rig.controller.Timer1Tick();
+  rig.port.Take();  // the connect frame
+  rig.Ack();
+  rig.controller.Timer1Tick();
+}
 
 inline Bytes Connect() {
   return sonexa::EncodeLinkControl(sonexa::LinkConnect);

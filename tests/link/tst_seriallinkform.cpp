@@ -152,7 +152,7 @@ class TestSerialLinkForm : public QObject {
     bool reported = false;
     for (const std::string& line : log.lines) reported = reported || line.find("校验数据匹配不一致:") == 0;
     QVERIFY(reported);
-    QCOMPARE(model.image().device(5, 3), 1);  // applied all the same
+    QCOMPARE(model.image().device(5, 3), 0);  // reported and dropped
     form.setDiagnosticLog(nullptr);
     form.setDeviceIdentitySink(nullptr);
   }

@@ -181,6 +181,51 @@ class TestParameterFolder : public QObject {
     fs::permissions(root / "program" / "Mode" / "KMode", fs::perms::owner_all);
   }
 
+  // Where a program keeps its files depends on where it runs from: an installed one (a "bin" folder whose
+  // prefix holds the menu entry) never writes beside itself, even when it could, as root can in /usr/bin.
+  void folderOfAnInstalledProgram_data() {
+    QTest::addColumn<QString>("programDir");
+    QTest::addColumn<QString>("menuEntry");  // a file created under share/applications, below the prefix
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("the package's /usr/bin keeps files per user") << "usr/bin"
+                                                                 << "sonexa.desktop"
+                                                                 << "usr" << true;
+    QTest::newRow("a prefix in /opt keeps files per user") << "opt/sonexa/bin/"
+                                                           << "sonexa.desktop"
+                                                           << "opt/sonexa" << true;
+    QTest::newRow("a bin folder without the menu entry is no installation")
+        << "build/bin" << QString() << "build" << false;
+    QTest::newRow("another program's menu entry does not count") << "usr/bin"
+                                                                 << "other.desktop"
+                                                                 << "usr" << false;
+    QTest::newRow("the entry beside a folder not named bin does not count") << "build/app"
+                                                                            << "sonexa.desktop"
+                                                                            << "build" << false;
+  }
+
+  void folderOfAnInstalledProgram() {
+    QFETCH(QString, programDir);
+    QFETCH(QString, menuEntry);
+    QFETCH(QString, prefix);
+    QFETCH(bool, installed);
+    QTemporaryDir dir;
+    const fs::path root = TempPath(dir);
+    const fs::path program = root / programDir.toStdString();
+    fs::create_directories(program);
+    if (!menuEntry.isEmpty()) {
+      const fs::path applications = root / prefix.toStdString() / "share" / "applications";
+      fs::create_directories(applications);
+      WriteFile(applications / menuEntry.toStdString(), "[Desktop Entry]\n");
+    }
+
+    QCOMPARE(IsInstalledProgramFolder(program), installed);
+    const fs::path chosen = ChooseFileFolder(program, root / "user");
+    QCOMPARE(chosen, installed ? root / "user" / "Mode" / "KMode" : program / "Mode" / "KMode");
+    QVERIFY(fs::is_directory(chosen));
+    QCOMPARE(fs::exists(program / "Mode"), !installed);  // nothing is left beside an installed program
+  }
+
   void saveThenLoadGivesTheImageBack() {
     QTemporaryDir dir;
     const fs::path folder = TempPath(dir);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -12,12 +13,14 @@
 
 namespace testsupport {
 
-UiRig::UiRig(bool show, bool buildHiddenPagesLater) {
+UiRig::UiRig(bool show, bool captureAudio, bool buildHiddenPagesLater) {
+  // Settings the program keeps (the file dialogs' folders) go to the test location, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
   sonexa::ui::ProgramOptions options;
   options.buildHiddenPagesLater = buildHiddenPagesLater;
   options.port = &port_;
   options.searchAtStart = false;
-  options.captureAudio = false;
+  options.captureAudio = captureAudio;
   options.fileFolder = std::filesystem::path(fileFolder_.path().toStdString());
   program_ = std::make_unique<sonexa::ui::Program>(options);
   program_->dialogs.informSink = [this](const QString& text, const QString&) { messages.append(text); };
@@ -25,6 +28,11 @@ UiRig::UiRig(bool show, bool buildHiddenPagesLater) {
     questions.append(text);
     return answer;
   };
+  program_->dialogs.fileSink = [this](sonexa::ui::Dialogs::FileChoice, const QString& start) {
+    fileStarts.append(start);
+    return chosenFile;
+  };
+  program_->dialogs.dialogSink = [this](QDialog&) { return answer; };
   // The rig runs the pipeline's ticks itself.
   program_->link.holdTimer()->setInterval(24 * 3600 * 1000);
   if (show) {

@@ -24,10 +24,11 @@ using Write = QPair<int, int>;
 
 class UiRig {
  public:
-  // `show`: show the window and let its start-up run (bindings, flat EQ, music page).
-  // `buildHiddenPagesLater`: the program builds its hidden sheets after the first paint, as the program
-  // started from the command line does; shown, the rig waits until they are built.
-  explicit UiRig(bool show = true, bool buildHiddenPagesLater = false);
+  // `show`: show the window and let its start-up run (bindings, flat EQ, music page). `captureAudio`: open
+  // the PC's audio input for the spectrum, as the program does. `buildHiddenPagesLater`: the program builds
+  // its hidden sheets after the first paint, as the program started from the command line does; shown, the
+  // rig waits until they are built.
+  explicit UiRig(bool show = true, bool captureAudio = false, bool buildHiddenPagesLater = false);
   ~UiRig();
 
   sonexa::ui::Program& program() { return *program_; }
@@ -58,9 +59,11 @@ class UiRig {
   // Runs the pipeline's 20 ms tick `count` times, as its timer would.
   void holdTicks(int count);
 
-  QStringList messages;   // texts of the message boxes, in order
-  QStringList questions;  // texts of the questions, in order
-  bool answer = true;     // the answer to every question
+  QStringList messages;    // texts of the message boxes, in order
+  QStringList questions;   // texts of the questions, in order
+  bool answer = true;      // the answer to every question and the verdict on every dialog
+  QString chosenFile;      // the file every file dialog chooses (empty: cancelled)
+  QStringList fileStarts;  // where the file dialogs started (folder, or folder and suggested name)
 
  private:
   // The parameter files' folder of this rig (empty at start, removed at the end).

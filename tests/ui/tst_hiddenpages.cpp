@@ -20,6 +20,9 @@ using testsupport::UiRig;
 
 namespace {
 
+constexpr bool kNoAudio = false;
+constexpr bool kHiddenPagesLater = true;
+
 // Everything a user, a handler or automation can see of a control, as one line.
 QString Describe(sonexa::ui::Program& program, QWidget* w) {
   QStringList parts;
@@ -68,7 +71,7 @@ class HiddenPagesTest : public QObject {
  private slots:
   // The sheets not shown at start do not exist before the first paint and all exist right after it.
   void builtAfterFirstPaint() {
-    UiRig later(false, true);
+    UiRig later(false, kNoAudio, kHiddenPagesLater);
     sonexa::ui::MainWindow& window = later.window();
     QVERIFY(window.findChild<QWidget*>(QStringLiteral("MusEQGainBar1")));
     QVERIFY(!window.findChild<QWidget*>(QStringLiteral("MicInputGainBar")));
@@ -100,7 +103,7 @@ class HiddenPagesTest : public QObject {
   void sameAsEager() {
     QFETCH(QStringList, presses);
     UiRig eager;
-    UiRig later(true, true);
+    UiRig later(true, kNoAudio, kHiddenPagesLater);
     for (const QString& name : presses) {
       eager.press(qPrintable(name));
       later.press(qPrintable(name));
@@ -112,7 +115,7 @@ class HiddenPagesTest : public QObject {
   // presses shows its sheet built and filled, as in the eager program.
   void inputCompletesTheWindowFirst() {
     UiRig eager;
-    UiRig later(false, true);
+    UiRig later(false, kNoAudio, kHiddenPagesLater);
     later.window().show();  // start-up done, nothing painted yet
     QVERIFY(!later.window().hasHiddenPages());
     QTest::mouseClick(later.find("FormMAINTabBtn"), Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -264,6 +265,28 @@ class LanguageTest : public QObject {
     QCOMPARE(right->tabText(2), QStringLiteral("系统设定"));
     QCOMPARE(switched, 2);
     QCOMPARE(changed.count(), 2);
+  }
+
+  // Every run-time text has a Chinese and an English wording, and the table holds them in enum order.
+  void everyRunTimeTextHasBothWordings() {
+    for (int i = 0; i < static_cast<int>(sonexa::ui::UiText::Count); ++i) {
+      const sonexa::ui::TextPair& pair = sonexa::ui::textPair(static_cast<sonexa::ui::UiText>(i));
+      QVERIFY2(pair.chinese[0] != '\0' && pair.english[0] != '\0', qPrintable(QString::number(i)));
+    }
+  }
+
+  // A message raised after a switch speaks the new language; switching back brings the old one.
+  void messagesFollowTheLanguage() {
+    UiRig rig;
+    rig.goOnline();
+    rig.model().stores().SystemPassword = "123456";
+    auto* edit = rig.find<QLineEdit>("SysPassEdit");
+    QTest::mouseClick(rig.find("RzToolButton11"), Qt::LeftButton);
+    rig.type(edit, QStringLiteral("654321"));
+    QCOMPARE(rig.messages.value(0), QStringLiteral("Wrong password!"));
+    QTest::mouseClick(rig.find("RzToolButton11"), Qt::LeftButton);
+    rig.type(edit, QStringLiteral("654321"));
+    QCOMPARE(rig.messages.value(1), QStringLiteral("密码错误!"));
   }
 
   // A Chinese text shared by two pairs gives the first pair to as many controls as it counts, in the

@@ -121,7 +121,9 @@ class TestLinkPresenter : public QObject {
     rig.program().dialogs.informSink = nullptr;
     rig.find<QPushButton>("LinkBtn")->click();
     rig.link().Timer1Tick();  // no ports: the search fails at once
-    QVERIFY(!rig.program().link.timer1()->isActive());
+    // The window goes on searching quietly behind the box.
+    QVERIFY(rig.link().Reconnecting());
+    QVERIFY(rig.program().link.timer1()->isActive());
     QMessageBox* box = nullptr;
     QTRY_VERIFY((box = rig.window().findChild<QMessageBox*>(QStringLiteral("MessageBox"))) != nullptr);
     QCOMPARE(box->text(), QStringLiteral("连接失败!"));
@@ -131,6 +133,77 @@ class TestLinkPresenter : public QObject {
     QPointer<QMessageBox> guard(box);
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(guard.isNull());
+  }
+
+  // After a loss the label and the button say that the search goes on, in either language.
+  void quietSearchShowsInBothLanguages_data() {
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("zh") << true;
+    QTest::newRow("en") << false;
+  }
+  void quietSearchShowsInBothLanguages() {
+    QFETCH(bool, chinese);
+    UiRig rig(false);
+    if (!chinese) rig.program().languageSwitch.SwitchLanguage(0);
+    rig.goOnline();
+    rig.link().PortFailed();
+    QCOMPARE(rig.messages,
+             QStringList{chinese ? QStringLiteral("已断开连接!") : QStringLiteral("Off Line!")});
+    rig.link().Timer1Tick();
+    auto* label = rig.find<QLabel>("LinkLabel");
+    auto* button = rig.find<QPushButton>("LinkBtn");
+    const QString zh = QStringLiteral("正在搜索设备...");
+    const QString en = QStringLiteral("Searching...");
+    QCOMPARE(label->text(), chinese ? zh : en);
+    QCOMPARE(ui::hint(label), chinese ? en : zh);
+    QCOMPARE(labelColour(label), QColor(255, 0, 0));
+    QCOMPARE(button->text(), chinese ? QStringLiteral("断开") : QStringLiteral("Unlink"));
+    QVERIFY(!rig.program().statusDialog.isVisible());
+    rig.program().languageSwitch.SwitchLanguage(chinese ? 0 : 1);
+    QCOMPARE(label->text(), chinese ? en : zh);
+    // The button reads "断开" and does what it reads.
+    button->click();
+    QVERIFY(!rig.program().link.timer1()->isActive());
+    QCOMPARE(label->text(), chinese ? QStringLiteral("Off Line") : QStringLiteral("设备未连接"));
+  }
+
+  // The processor is back and the PC holds changes made offline: the question comes in the language of
+  // the moment, after the link's tick, and its answer decides the transfer.
+  void unsentChangesQuestion_data() {
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("begins");
+    QTest::newRow("zh, the PC's settings") << true << true << QStringLiteral("设备已重新连接。");
+    QTest::newRow("en, the processor's settings")
+        << false << false << QStringLiteral("The processor is back.");
+  }
+  void unsentChangesQuestion() {
+    QFETCH(bool, chinese);
+    QFETCH(bool, answer);
+    QFETCH(QString, begins);
+    UiRig rig(false);
+    if (!chinese) rig.program().languageSwitch.SwitchLanguage(0);
+    rig.goOnline();
+    rig.model().stores().Downloaded = true;
+    rig.link().PortFailed();
+    rig.program().link.pipeline().SetParameter(MakeAddress(2, 3), 9);
+    QVERIFY(rig.model().UnsentChanges());
+    rig.port().ports = {"COM1"};
+    rig.link().Timer1Tick();
+    rig.program().link.assembler().OnBytesReceived(Bytes{0xEE, 0xBB}, 10);
+    rig.answer = answer;
+    rig.link().Timer1Tick();
+    QVERIFY(rig.questions.isEmpty());
+    QTRY_COMPARE(rig.questions.size(), 1);
+    QVERIFY2(rig.questions[0].startsWith(begins), qPrintable(rig.questions[0]));
+    QVERIFY(!rig.link().AwaitingUnsentChoice());
+    QVERIFY(rig.program().link.timer2()->isActive());
+    QCOMPARE(rig.link().Direction(), answer ? SyncDirection::Upload : SyncDirection::Download);
+    const Bytes firstFrame = answer ? EncodeBlockWrite(0, rig.image()).front() : EncodeBlockRead(0);
+    std::vector<Bytes> sent;
+    for (const linktest::SentFrame& f : rig.port().Take()) sent.push_back(f.bytes);
+    QVERIFY(std::find(sent.begin(), sent.end(), firstFrame) != sent.end());
+    rig.link().LinkBtnClick(false);
   }
 
   void logAndIdentityReachTheWindow() {

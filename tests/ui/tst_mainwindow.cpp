@@ -672,7 +672,8 @@ class MainWindowTest : public QObject {
     QTest::newRow("old system") << "SysPanelLabel1" << 6 << true << true;
     QTest::newRow("new system") << "NewSysPassLabel1" << 6 << true << false;
     QTest::newRow("repeat system") << "NewSysPassLabel2" << 6 << true << false;
-    QTest::newRow("old panel") << "PassPanelLabel1" << 4 << false << true;
+    // The old panel password is masked like every other password field.
+    QTest::newRow("old panel") << "PassPanelLabel1" << 4 << true << true;
     QTest::newRow("new panel") << "NewPassLabel1" << 4 << true << false;
     QTest::newRow("start-up lock") << "PanelPassWordEdit" << 6 << true << true;
   }

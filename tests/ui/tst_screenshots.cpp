@@ -2,11 +2,15 @@
 // to SONEXA_TEST_OUTPUT for people to look at; the checks only make sure they are not blank.
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -161,6 +165,56 @@ class ScreenshotsTest : public QObject {
       save(&rig.window(), QString::fromLatin1(page.file) + QStringLiteral(".png"));
       save(&rig.window(), QString::fromLatin1(page.file) + QStringLiteral("@2x.png"), 2.0);
     }
+  }
+
+  // The tool strip of the outputs page and the EQ import dialog over it, in both languages, and the graph
+  // after the import.
+  void eqImportDialog() {
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("room correction.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "Filter Settings file\n"
+        "Equaliser: Generic\n"
+        "Preamp: -5.0 dB\n"
+        "Filter  1: ON  HPQ      Fc   30.1 Hz                  Q 0.577\n"
+        "Filter  2: ON  PK       Fc   45.3 Hz  Gain  -5.0 dB  Q 6.800\n"
+        "Filter  3: ON  PK       Fc   61.9 Hz  Gain  -8.2 dB  Q 5.171\n"
+        "Filter  4: ON  LSC      Fc  105.0 Hz  Gain   3.0 dB  Q 0.707\n"
+        "Filter  5: ON  PK       Fc    250 Hz  Gain  -2.4 dB  Q 2.000\n"
+        "Filter  6: OFF PK       Fc    500 Hz  Gain   6.0 dB  Q 1.000\n"
+        "Filter  7: ON  PK       Fc   1000 Hz  Gain   1.4 dB  Q 1.410\n"
+        "Filter  8: ON  PK       Fc   4000 Hz  Gain -30.0 dB  Q 3.000\n"
+        "Filter  9: ON  HS       Fc  10000 Hz  Gain  -4.5 dB\n"
+        "Filter 10: ON  LP       Fc  24000 Hz\n");
+    file.close();
+    testsupport::UiRig rig;
+    rig.press("FormMAINTabBtn");
+    rig.press("ManulModeBtn");
+    rig.chosenFile = path;
+    int shown = 0;
+    for (int language : {1, 0}) {
+      rig.program().languageSwitch.SwitchLanguage(language);
+      save(rig.find("ChannelToolStrip"),
+           QStringLiteral("tool-strip-%1@2x.png").arg(language == 1 ? "zh" : "en"), 2.0);
+      auto* menu = rig.find<QMenu>("EQFileMenu");
+      menu->popup(rig.find("EQFileBtn")->mapToGlobal(QPoint(0, 24)));
+      save(menu, QStringLiteral("eq-file-menu-%1@2x.png").arg(language == 1 ? "zh" : "en"), 2.0);
+      menu->hide();
+      rig.program().dialogs.dialogSink = [&](QDialog& dialog) {
+        ++shown;
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog)) qWarning("the dialog was not exposed");
+        save(&dialog, QStringLiteral("eq-import-dialog-%1.png").arg(language == 1 ? "zh" : "en"));
+        return language == 0;
+      };
+      rig.find<QAction>("EQImportAction")->trigger();
+    }
+    QCOMPARE(shown, 2);
+    QCOMPARE(rig.messages, QStringList());
+    rig.program().graph.RefreshGraphTick();
+    save(&rig.window(), QStringLiteral("graph-outputs-imported.png"));
   }
 
   void startupLock() {

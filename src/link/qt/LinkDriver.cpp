@@ -105,6 +105,12 @@ void LinkDriver::UnlinkClick() {
   controller_.LinkBtnClick(false);
 }
 
+void LinkDriver::answerUnsentChanges(SyncDirection winner) {
+  catchUpHoldTicks();
+  controller_.ResolveUnsentChanges(winner);
+  emit stepped();
+}
+
 void LinkDriver::closeRequest() {
   catchUpHoldTicks();
   controller_.CloseRequest();

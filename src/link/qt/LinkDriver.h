@@ -75,6 +75,8 @@ class LinkDriver : public QObject {
   void LinkBtnClick();
   // The unlink button: disconnects.
   void UnlinkClick();
+  // The user's answer to the question about unsent changes: whose settings win.
+  void answerUnsentChanges(SyncDirection winner);
   // The program is ending: the disconnect frame goes out (while online) before this returns.
   void closeRequest();
 

@@ -37,6 +37,8 @@ class LinkForm : public QWidget {
   void LinkBtnClick() { driver_.LinkBtnClick(); }
   // The hidden unlink button: disconnects.
   void UnlinkClick() { driver_.UnlinkClick(); }
+  // The user's answer to the question about unsent changes: whose settings win.
+  void answerUnsentChanges(SyncDirection winner) { driver_.answerUnsentChanges(winner); }
   // The main window is closing: the disconnect frame goes out (while online) before it returns.
   void closeRequest() { driver_.closeRequest(); }
 

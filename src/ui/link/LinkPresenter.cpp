@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "link/qt/LinkForm.h"
 #include "link/qt/StatusDialog.h"
@@ -20,11 +21,23 @@ LinkPresenter::LinkPresenter(const PageBarView& bar, const HiddenPartsView& hidd
 
 void LinkPresenter::attach(link::LinkForm& form, link::StatusDialog& dialog) {
   dialog_ = &dialog;
+  form_ = &form;
   applyDialogTexts();
   form.setDiagnosticLog(this);
   form.setDeviceIdentitySink(this);
   connect(bar_.linkButton, &QPushButton::clicked, &form, [&form] { form.LinkBtnClick(); });
   connect(bar_.unlinkButton, &QPushButton::clicked, &form, [&form] { form.UnlinkClick(); });
+  // The question waits for the user in an event loop of its own; it is asked after the link's tick has
+  // returned, never from inside it.
+  form.controller().askUnsentChanges = [this] {
+    QTimer::singleShot(0, this, [this] { askUnsentChanges(); });
+  };
+}
+
+void LinkPresenter::askUnsentChanges() {
+  const bool upload =
+      dialogs_.ask(language_.text(UiText::UnsentChangesQuestion), language_.text(UiText::CaptionConfirm));
+  if (form_) form_->answerUnsentChanges(upload ? link::SyncDirection::Upload : link::SyncDirection::Download);
 }
 
 void LinkPresenter::applyDialogTexts() {

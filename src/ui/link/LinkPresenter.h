@@ -27,7 +27,8 @@ class LinkPresenter : public QObject, public link::LinkView, public DiagnosticLo
   LinkPresenter(const PageBarView& bar, const HiddenPartsView& hidden, const Language& language,
                 Dialogs& dialogs, QObject* parent = nullptr);
 
-  // The link form whose connect handlers the buttons run, and the status dialog it reports on.
+  // The link form whose connect handlers the buttons run, and the status dialog it reports on. The
+  // question about unsent changes, when the processor comes back, is asked from here too.
   void attach(link::LinkForm& form, link::StatusDialog& dialog);
   // The language changed: every text shown follows.
   void languageChanged();
@@ -50,12 +51,14 @@ class LinkPresenter : public QObject, public link::LinkView, public DiagnosticLo
 
  private:
   void applyDialogTexts();
+  void askUnsentChanges();
 
   PageBarView bar_;
   HiddenPartsView hidden_;
   const Language& language_;
   Dialogs& dialogs_;
   QPointer<link::StatusDialog> dialog_;
+  QPointer<link::LinkForm> form_;
   link::LinkStatus status_ = link::LinkStatus::None;
   bool linked_ = false;
   link::StatusDialogState dialogState_;

@@ -212,7 +212,7 @@ void PanelBuilder::volumeSetSheet(QWidget* sheet) {
 
   QGroupBox* pass = group(sheet, "PassPanelGroup", "面板键盘自动锁密码修改", QRect(6, 398, 248, 82));
   label(pass, QStringLiteral("PassPanelOldLabel"), "旧密码", QRect(10, 22, 58, 20));
-  view_.oldPanelPassword = edit(pass, "PassPanelLabel1", QRect(70, 22, 98, 20), 4, false);
+  view_.oldPanelPassword = edit(pass, "PassPanelLabel1", QRect(70, 22, 98, 20), 4, true);
   view_.panelPasswordOk = button(pass, "RzBmpButton22", "确定", QRect(176, 21, 62, 22));
   label(pass, QStringLiteral("PassPanelNewLabel"), "新密码", QRect(10, 50, 58, 20));
   view_.newPanelPassword = edit(pass, "NewPassLabel1", QRect(70, 50, 98, 20), 4, true);

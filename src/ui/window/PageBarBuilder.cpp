@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -214,6 +215,19 @@ ChannelToolsView buildChannelTools(ControlRegistry& registry, QWidget* strip) {
   eqPass->layout()->addWidget(view.eqReset);
   layout->addWidget(eqPass);
 
+  // Import and export of the EQ as filter text, in one menu: the strip has no room for two more buttons.
+  // The EQ text controller gives the actions their texts.
+  view.eqFile = makeToolButton(registry, strip, "EQFileBtn", "EQ文件", -1, nullptr);
+  view.eqFile->setPopupMode(QToolButton::InstantPopup);
+  auto* eqFileMenu = new QMenu(view.eqFile);
+  eqFileMenu->setObjectName(QStringLiteral("EQFileMenu"));
+  view.importEq = eqFileMenu->addAction(QString());
+  view.importEq->setObjectName(QStringLiteral("EQImportAction"));
+  view.exportEq = eqFileMenu->addAction(QString());
+  view.exportEq->setObjectName(QStringLiteral("EQExportAction"));
+  view.eqFile->setMenu(eqFileMenu);
+  layout->addWidget(view.eqFile);
+
   QFrame* copy = makeToolGroup(registry, strip, "CopyGrop");
   view.copyGroup = copy;
   view.copy = {makeToolButton(registry, copy, "LeftBtn", "音乐左", 0, "Left"),
@@ -252,6 +266,8 @@ ChannelToolsView buildChannelTools(ControlRegistry& registry, QWidget* strip) {
 
   for (QToolButton* b : strip->findChildren<QToolButton*>())
     fitBothLanguages(b, fixedOtherText(b->objectName()));
+  // Room for the menu's arrow.
+  view.eqFile->setMinimumWidth(view.eqFile->minimumWidth() + 14);
   return view;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -59,8 +60,9 @@ struct ChannelToolsView {
   std::array<QToolButton*, 3> outputModes{};  // SingModeBtn, DiscoModeBtn, CodeModeBtn
   QToolButton* spectrum = nullptr;            // PinPPBtn
   QToolButton* lowFloor = nullptr;            // PinDCFBtn
-  QToolButton* importEq = nullptr;            // EQImportBtn
-  QToolButton* exportEq = nullptr;            // EQExportBtn
+  QToolButton* eqFile = nullptr;              // EQFileBtn: its menu holds the EQ import and export
+  QAction* importEq = nullptr;                // EQImportAction
+  QAction* exportEq = nullptr;                // EQExportAction
   QLabel* eqPassLabel = nullptr;              // EQPassLabel
 };
 
