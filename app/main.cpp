@@ -1,5 +1,6 @@
 // The program's entry point: options (--port, --demo), font and style, then the Program and its event loop.
-// --help is answered before QApplication exists, so it works without a display.
+// --help is answered before QApplication exists, so it works without a display; SONEXA_PROBE in the
+// environment prints the moments that scripts/measure.sh and the start benchmark time.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,6 +11,7 @@
 #include "device/qt/SimulatorHost.h"
 #include "model/AppInfo.h"
 #include "ui/AppFont.h"
+#include "ui/MeasureProbe.h"
 #include "ui/Program.h"
 #include "ui/Style.h"
 
@@ -25,6 +27,28 @@ void AddOptions(QCommandLineParser& parser) {
   parser.addOption(
       {QStringLiteral("demo"),
        QStringLiteral("Run a built-in simulated processor on a pseudo-terminal and connect to it.")});
+}
+
+// The marks of a measured run (SONEXA_PROBE): the window's first paint, every control built and wired, and
+// the link online for the first time.
+void reportMarks(QApplication& app, sonexa::ui::Program& program) {
+  const auto complete = [&app] {
+    sonexa::probe::Mark("complete");
+    if (sonexa::probe::QuitWhenShown()) app.quit();
+  };
+  // Connected after the program's own handler, so the mark follows the wiring of the new controls.
+  QObject::connect(&program.window, &sonexa::ui::MainWindow::hiddenPagesBuilt, &app, complete);
+  sonexa::probe::WhenFirstPainted(&program.window, [&program, complete] {
+    sonexa::probe::Mark("shown");
+    if (program.window.hasHiddenPages()) complete();
+  });
+  auto* driver = &program.link.driver();
+  auto online = std::make_shared<QMetaObject::Connection>();
+  *online = QObject::connect(driver, &sonexa::link::LinkDriver::stepped, driver, [driver, online] {
+    if (!driver->controller().Online()) return;
+    sonexa::probe::Mark("online");
+    QObject::disconnect(*online);
+  });
 }
 
 }  // namespace
@@ -54,8 +78,11 @@ int main(int argc, char** argv) {
   sonexa::ui::applyApplicationStyle(app);
 
   // The processor's memory, the texts it reports and the three windows, created in the start order:
-  // main window, hidden link form, status dialog; the event loop follows.
-  sonexa::ui::Program program;
+  // main window, hidden link form, status dialog; the event loop follows. The sheets not shown at start
+  // are built right after the window's first paint.
+  sonexa::ui::ProgramOptions options;
+  options.buildHiddenPagesLater = true;
+  sonexa::ui::Program program(options);
 
   QStringList extraPorts = parser.values(QStringLiteral("port"));
   std::unique_ptr<sonexa::device::SimulatorHost> simulator;
@@ -69,6 +96,7 @@ int main(int argc, char** argv) {
     }
   }
   program.setExtraPorts(extraPorts);
+  if (sonexa::probe::Enabled()) reportMarks(app, program);
 
   program.window.show();
   const int result = app.exec();

@@ -1,11 +1,12 @@
-// The font choice of AppFont.h: the first installed family of a fixed CJK list, at 12 pixels.
-// When none of them is installed the application keeps Qt's default font.
+// The font choice of AppFont.h: the first installed family of a fixed CJK list, at 12 pixels, its bold drawn
+// from the regular face. When none of them is installed the application keeps Qt's default font.
 
 #include "ui/AppFont.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 namespace sonexa::ui {
 
@@ -17,6 +18,9 @@ void applyApplicationFont(QApplication& app) {
     if (families.contains(QString::fromUtf8(name))) {
       QFont f(QString::fromUtf8(name));
       f.setPixelSize(12);
+      // Bold text is the regular face emboldened: the bold face of these fonts would add some 3.5 MB of
+      // font tables to the program for a slightly heavier stroke.
+      f.setStyleName(QFontInfo(f).styleName());
       app.setFont(f);
       return;
     }

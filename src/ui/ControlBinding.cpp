@@ -30,7 +30,16 @@ bool IsPane(const QWidget* w) {
 
 }  // namespace
 
-void ControlBinding::BuildBindings(const ControlRegistry& controls, ParameterImage& image) {
+void ControlBinding::BuildBindings(const ControlRegistry& controls, ParameterImage& image, bool complete) {
+  buildTables(controls, complete);
+  SeedLowPassFrequencies(image);
+}
+
+void ControlBinding::ExtendBindings(const ControlRegistry& controls) {
+  buildTables(controls, true);
+}
+
+void ControlBinding::buildTables(const ControlRegistry& controls, bool reportMissing) {
   slots_ = {};
   for (auto& list : lists_) list.clear();
   for (auto& labels : bandNumberLabels_) labels.clear();
@@ -95,10 +104,9 @@ void ControlBinding::BuildBindings(const ControlRegistry& controls, ParameterIma
   }
 
   applyAddresses();
-  SeedLowPassFrequencies(image);
   built_ = true;
 
-  if (!missing_.isEmpty()) {
+  if (!missing_.isEmpty() && reportMissing) {
     qWarning("Control binding: %lld named controls not found: %s", static_cast<long long>(missing_.size()),
              qPrintable(missing_.join(QLatin1String(", "))));
   }

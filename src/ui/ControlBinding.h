@@ -39,7 +39,14 @@ class ControlBinding {
   // visited block by block and index by index below each block's size, so a control bound twice carries
   // the higher address; band-type labels get their band's type address and show their position "0".."3"
   // as Hint, and (except on the dynamic-EQ page) sit at the left edge of their band panel.
-  void BuildBindings(const ControlRegistry& controls, ParameterImage& image);
+  //
+  // `complete` false: the window still lacks controls it will build later, so the names not found are not
+  // reported; ExtendBindings() follows once they exist.
+  void BuildBindings(const ControlRegistry& controls, ParameterImage& image, bool complete = true);
+  // Builds the tables again over a registry that has grown since BuildBindings, as BuildBindings would,
+  // but leaves the image alone (the low-pass slots were seeded once, and may hold the processor's values
+  // by now). Addresses re-targeted since go back to their built values, as with BuildBindings.
+  void ExtendBindings(const ControlRegistry& controls);
   bool isBuilt() const { return built_; }
 
   // The control that shows and edits the value at a page address, or nullptr.
@@ -94,6 +101,7 @@ class ControlBinding {
     std::array<QWidget*, kExtras> extra{};
   };
   const Slot* slotAt(ParamAddress a) const;
+  void buildTables(const ControlRegistry& controls, bool reportMissing);
   void applyAddresses();
 
   std::array<std::array<Slot, kSlots>, kBlocks> slots_{};

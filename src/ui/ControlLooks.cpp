@@ -42,8 +42,7 @@ void showBandType(std::span<QWidget* const> labels, int position) {
     if (!label) continue;
     const bool selected = static_cast<int>(k) == position;
     label->setProperty("selected", selected);
-    label->setStyleSheet(selected ? QStringLiteral("background: white; color: rgb(128,128,128);")
-                                  : QStringLiteral("background: rgb(128,128,128); color: white;"));
+    setLookProperty(label, "typeLook", selected ? QStringLiteral("chosen") : QStringLiteral("other"));
   }
 }
 
@@ -57,14 +56,12 @@ void showTrigger(std::span<QWidget* const> buttons, int position) {
 void showBandNumberSelected(QWidget* label, bool selected) {
   if (!label) return;
   label->setProperty("selected", selected);
-  label->setStyleSheet(selected ? QStringLiteral("background: rgb(243,152,0); color: rgb(28,29,32);")
-                                : QString());
+  setLookProperty(label, "numberLook", selected ? QStringLiteral("chosen") : QString());
 }
 
 void showCurrentBandEdit(QWidget* edit, bool current) {
   if (!edit) return;
-  edit->setProperty("band", current ? QStringLiteral("current") : QString());
-  repolish(edit);
+  setLookProperty(edit, "band", current ? QStringLiteral("current") : QString());
 }
 
 }  // namespace sonexa::ui

@@ -448,11 +448,12 @@ void setBilingualText(QObject* control, const QString& chinese, const QString& e
   control->setProperty(kBilingualProperty, true);
 }
 
-int installLanguageTexts(const ControlRegistry& controls, int languageFlag) {
+namespace {
+
+// Marks the controls that pairs name; counts in `taken` how many each pair took.
+int markNamedControls(const ControlRegistry& controls, int languageFlag, std::vector<int>& taken) {
   const std::vector<LanguagePair>& pairs = languagePairs();
-  std::vector<int> taken(pairs.size(), 0);
   int marked = 0;
-  // Named controls first, so that texts shared by several pairs land on the right controls.
   for (size_t i = 0; i < pairs.size(); ++i) {
     if (!pairs[i].names) continue;
     const QStringList names = QString::fromLatin1(pairs[i].names).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -464,6 +465,21 @@ int installLanguageTexts(const ControlRegistry& controls, int languageFlag) {
       ++taken[i];
     }
   }
+  return marked;
+}
+
+}  // namespace
+
+int installNamedLanguageTexts(const ControlRegistry& controls, int languageFlag) {
+  std::vector<int> taken(languagePairs().size(), 0);
+  return markNamedControls(controls, languageFlag, taken);
+}
+
+int installLanguageTexts(const ControlRegistry& controls, int languageFlag) {
+  const std::vector<LanguagePair>& pairs = languagePairs();
+  std::vector<int> taken(pairs.size(), 0);
+  // Named controls first, so that texts shared by several pairs land on the right controls.
+  int marked = markNamedControls(controls, languageFlag, taken);
   // The other captioned controls by caption, in the order they were made.
   QHash<QString, QList<QWidget*>> byCaption;
   QList<QWidget*> candidates;

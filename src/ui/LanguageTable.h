@@ -213,6 +213,10 @@ void setBilingualText(QObject* control, const QString& chinese, const QString& e
 // text in its Hint, and marks it bilingual. Run once, after all pages are built. Returns the number of
 // controls marked.
 int installLanguageTexts(const ControlRegistry& controls, int languageFlag);
+// Only the first step of installLanguageTexts: the pairs that name their controls. Marking those again
+// later changes nothing, so a window whose hidden sheets come later gives its first controls their texts
+// with this and runs installLanguageTexts once every control exists.
+int installNamedLanguageTexts(const ControlRegistry& controls, int languageFlag);
 
 // Swaps caption and Hint of every bilingual registered control.
 void swapBilingualTexts(const ControlRegistry& controls);

@@ -72,9 +72,9 @@ QToolButton* makeWindowButton(QWidget* parent, const char* name, const char* rol
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(QWidget* parent, bool buildHiddenPagesLater) : QWidget(parent) {
   // The window brings its look along when the program has not chosen one.
-  if (qApp->styleSheet().isEmpty()) applyApplicationStyle(*qApp);
+  if (!applicationStyleApplied()) applyApplicationStyle(*qApp);
   setObjectName(QStringLiteral("TForm1"));
   setWindowTitle(QString::fromUtf8(kApplicationTitle));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -95,14 +95,19 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   timer1_ = new QTimer(this);
   timer1_->setObjectName(QStringLiteral("Timer1"));
   timer1_->setInterval(10);
-  connect(timer1_, &QTimer::timeout, this, &MainWindow::tick);
+  connect(timer1_, &QTimer::timeout, this, [this] {
+    emit tick();
+    if (!tickWanted_ || !tickWanted_()) timer1_->stop();
+  });
 
   layoutRegions();
   // Key preview: the window sees every key press of its controls first.
   qApp->installEventFilter(this);
 
   // Page contents, then the graph: its plot, grid, labels and points.
-  views_.pages = buildPageContents(controls_, views_.sheets, this, kSubTabColumn);
+  sheetSizes_ = pageSheetSizes(views_.sheets);
+  buildShownPageContents(controls_, views_.sheets, this, views_.pages);
+  if (!buildHiddenPagesLater) buildHiddenPages();
   views_.graph.area = graph::GraphArea::install(views_.graph.plotPanel);
   controls_.add(views_.graph.area->plot());
   for (int i = 0; i < graph::GraphArea::kPointCount; ++i) {
@@ -113,8 +118,36 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   controls_.add(views_.graph.area->bandLabel());
   views_.tools.eqPassLabel->raise();
 
-  installLanguageTexts(controls_, 1);
+  // The texts of the controls that exist; with the hidden sheets still to come, only the texts given by
+  // control name, so that taking the rest by caption happens once, over every control (see Program).
+  if (hiddenPagesBuilt_) {
+    installLanguageTexts(controls_, 1);
+  } else {
+    installNamedLanguageTexts(controls_, 1);
+  }
   applyFixedTexts(controls_, 1, false);
+}
+
+void MainWindow::buildHiddenPages() {
+  if (hiddenPagesBuilt_) return;
+  hiddenPagesBuilt_ = true;
+  firstHiddenPageControl_ = controls_.controls().size();
+  buildOtherPageContents(controls_, views_.sheets, kSubTabColumn, sheetSizes_, views_.pages);
+  // Built under a window that may already show: the sheets are hidden pages of their page controls, so
+  // their new children stay out of sight until their sheet is chosen.
+  emit hiddenPagesBuilt();
+}
+
+bool MainWindow::event(QEvent* event) {
+  // The sheets nobody sees yet are built as soon as the first frame is on the screen.
+  if (event->type() == QEvent::Paint && !painted_) {
+    painted_ = true;
+    QTimer::singleShot(0, this, [this] {
+      emit firstPainted();
+      buildHiddenPages();
+    });
+  }
+  return QWidget::event(event);
 }
 
 MainWindow::~MainWindow() {
@@ -279,8 +312,18 @@ void MainWindow::closeWindow() {
   close();
 }
 
+void MainWindow::allowTicks() {
+  ticksAllowed_ = true;
+  timer1_->start();  // one tick at least, then as long as there is work
+}
+
+void MainWindow::wakeTicks() {
+  if (ticksAllowed_ && !timer1_->isActive()) timer1_->start();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   emit closeRequested();
+  ticksAllowed_ = false;
   timer1_->stop();
   QWidget::closeEvent(event);
 }

@@ -3,13 +3,19 @@
 // builds and owns its controls (registered in its control registry, handed out as views) and its own
 // chrome: moving, maximising, minimising, closing, key preview and the 10 ms timer. What the controls do
 // belongs to the controllers that Program wires to the views.
+//
+// The window can build the contents of the sheets that are not shown at start (microphone, effects,
+// outputs, hidden EQ, dynamic EQ) right after its first paint instead of in its constructor; their views
+// and controls appear when hiddenPagesBuilt() is emitted.
 #pragma once
 
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "ui/ControlRegistry.h"
+#include "ui/pages/PageBuilder.h"
 #include "ui/window/WindowViews.h"
 
 class QFrame;
@@ -32,8 +38,19 @@ class MainWindow : public QWidget {
   static constexpr int kPageBarHeight = 30;
   static constexpr int kPageAreaHeight = 229;
 
-  explicit MainWindow(QWidget* parent = nullptr);
+  // With `buildHiddenPagesLater` the sheets not shown at start stay empty until the first paint has
+  // reached the screen (or buildHiddenPages() is called).
+  explicit MainWindow(QWidget* parent = nullptr, bool buildHiddenPagesLater = false);
   ~MainWindow() override;
+
+  // Builds the contents of the sheets not shown at start, registers their controls and emits
+  // hiddenPagesBuilt(); does nothing once they exist.
+  void buildHiddenPages();
+  bool hasHiddenPages() const { return hiddenPagesBuilt_; }
+  // The controls buildHiddenPages() registered, in creation order (none while they are still to come).
+  QList<QWidget*> hiddenPageControls() const {
+    return hiddenPagesBuilt_ ? controls_.controls().mid(firstHiddenPageControl_) : QList<QWidget*>();
+  }
 
   ControlRegistry& controls() { return controls_; }
   const ControlRegistry& controls() const { return controls_; }
@@ -46,7 +63,15 @@ class MainWindow : public QWidget {
   bool keyPreview() const { return keyPreview_; }
   void setKeyPreview(bool on) { keyPreview_ = on; }
   bool isMaximised() const { return maximised_; }
+
+  // Timer1, the 10 ms tick. Once allowed (the end of the start-up) it runs while a part of the window has
+  // work for it, as `tickWanted` tells after every tick, and sleeps otherwise, so an idle window does not
+  // wake up; whoever gets new work for the tick calls wakeTicks().
   QTimer* timer1() const { return timer1_; }
+  void allowTicks();
+  bool ticksAllowed() const { return ticksAllowed_; }
+  void setTickWanted(std::function<bool()> tickWanted) { tickWanted_ = std::move(tickWanted); }
+  void wakeTicks();
 
   // Window buttons.
   void toggleMaximised();
@@ -62,8 +87,13 @@ class MainWindow : public QWidget {
   void keyPreviewed(int key);
   // The close request, before the window closes (the link sends its disconnect frame).
   void closeRequested();
+  // The first frame of the window is on the screen (emitted once, after its first paint).
+  void firstPainted();
+  // The sheets not shown at start have their contents now (see buildHiddenPages()).
+  void hiddenPagesBuilt();
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -93,6 +123,12 @@ class MainWindow : public QWidget {
   QFrame* right_ = nullptr;
   QTimer* timer1_ = nullptr;
 
+  PageSheetSizes sheetSizes_;
+  qsizetype firstHiddenPageControl_ = 0;
+  bool hiddenPagesBuilt_ = false;
+  bool painted_ = false;
+  std::function<bool()> tickWanted_;
+  bool ticksAllowed_ = false;
   bool keyPreview_ = true;
   bool windowShown_ = false;
   bool firstShowDone_ = false;

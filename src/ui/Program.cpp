@@ -1,17 +1,54 @@
 // Building and wiring the program, and its start-up when the main window first shows.
 #include "ui/Program.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QStandardPaths>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 #include "model/EqDefaults.h"
 #include "presets/ParameterFolder.h"
 
 namespace sonexa::ui {
 
+// Sees every event of the application before the controls do and runs `complete` on the first input.
+class InputGuard : public QObject {
+ public:
+  explicit InputGuard(std::function<void()> complete) : complete_(std::move(complete)) {
+    qApp->installEventFilter(this);
+  }
+  ~InputGuard() override { disarm(); }
+  // Stops watching (safe from within eventFilter()).
+  void disarm() {
+    complete_ = nullptr;
+    qApp->removeEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin:
+        if (complete_) std::exchange(complete_, nullptr)();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> complete_;
+};
+
 Program::Program(const ProgramOptions& options)
-    : presenter(window.views().pageBar, window.views().hidden, language, dialogs),
+    : window(nullptr, options.buildHiddenPagesLater),
+      presenter(window.views().pageBar, window.views().hidden, language, dialogs),
       link(model, presenter, options.port),
       navigation(model, window.views().pageBar, window.views().sheets, window.views().pages,
                  window.views().hidden, language),
@@ -34,27 +71,46 @@ Program::Program(const ProgramOptions& options)
   link.controller().SetAutoReconnect(true);
   presenter.showMainWindow = [this] { window.show(); };
   QObject::connect(&window, &MainWindow::firstShown, &window, [this] { startUp(); });
+  QObject::connect(&window, &MainWindow::hiddenPagesBuilt, &window, [this] { onHiddenPagesBuilt(); });
+  QObject::connect(&window, &MainWindow::firstPainted, &window, [this] {
+    if (searchPending_) startSearch();
+  });
   QObject::connect(&window, &MainWindow::closeRequested, &link, [this] { link.closeRequest(); });
-  // The 10 ms tick: the graph first, then the spectrum (each rests while something is dragged).
+  // The 10 ms tick: the graph first, then the spectrum (each rests while something is dragged). It runs
+  // while either has work: curves or dragged values waiting, or the spectrum on.
   QObject::connect(&window, &MainWindow::tick, &spectrum, [this] { spectrum.onTick(); });
+  window.setTickWanted([this] { return graph.wantsTicks() || spectrum.on(); });
+  QObject::connect(&spectrum, &SpectrumController::switchedOn, &window, [this] { window.wakeTicks(); });
 }
 
-void Program::startUp() {
-  binding.BuildBindings(window.controls(), model.image());
+Program::~Program() {
+  // Closing the audio input runs the event loop once more; everything it may deliver still finds every
+  // controller alive.
+  spectrum.closeCapture();
+}
+
+void Program::attachControls() {
   editor.attach(&window);
   tools.attachPageButtons();
   panel.attachInputBoxes();
   graph.attachBandLabels();
+}
+
+void Program::startUp() {
+  started_ = true;
+  binding.BuildBindings(window.controls(), model.image(), window.hasHiddenPages());
+  attachControls();
 
   // Every channel's EQ starts flat in the image, without sending; every page shows it.
   ResetAllEqImages(model.image(), model.selection());
   model.Notify({ChangeKind::PageChanged, ChangeCause::Reset, -1, 0, kRefreshAll});
 
+  // The port search (listing the ports takes a while): at once, or when the first frame is on the screen.
   if (options_.searchAtStart) {
-    // A failing port or a missing port list must not stop the window from coming up.
-    try {
-      link.LinkBtnClick();
-    } catch (...) {
+    if (window.hasHiddenPages()) {
+      startSearch();
+    } else {
+      searchPending_ = true;
     }
   }
   // The parameter files' folder and their list.
@@ -66,8 +122,40 @@ void Program::startUp() {
                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()));
   presets.FillFileList();
   if (link.controller().FirstSyncState() != 2) navigation.onPageTabClicked(kTabMusic);
-  window.timer1()->start();
+  window.allowTicks();
   window.setWindowShown(true);
+  // Installed last, so that it sees input before every other filter of the application.
+  if (!window.hasHiddenPages()) inputGuard_ = std::make_unique<InputGuard>([this] { completeWindow(); });
+}
+
+void Program::startSearch() {
+  searchPending_ = false;
+  // A failing port or a missing port list must not stop the window from coming up.
+  try {
+    link.LinkBtnClick();
+  } catch (...) {
+  }
+}
+
+void Program::completeWindow() {
+  if (searchPending_) startSearch();
+  window.buildHiddenPages();
+}
+
+void Program::onHiddenPagesBuilt() {
+  // Taking texts by caption happens now, once, over every control; the fixed texts of the new controls.
+  installLanguageTexts(window.controls(), language.flag());
+  ControlRegistry added;
+  for (QWidget* control : window.hiddenPageControls()) added.add(control);
+  applyFixedTexts(added, language.flag(), false);
+  if (!started_) return;  // the start-up, still to come, finds a complete window
+
+  // What the start-up did for the first controls, for all: bindings, handlers and the values of every
+  // page, with the captions of the page shown.
+  binding.ExtendBindings(window.controls());
+  attachControls();
+  model.Notify({ChangeKind::PageChanged, ChangeCause::Refresh, -1, 0, kRefreshAll});
+  if (inputGuard_) inputGuard_->disarm();
 }
 
 }  // namespace sonexa::ui

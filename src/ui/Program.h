@@ -6,10 +6,16 @@
 // the order they act in: navigation (captions of the page), editing (wheel), refresh (fills the page and
 // announces the states and the shown page), channel tools, right panel, presets, EQ text (import and
 // export), graph (draws the shown page), access (the start-up lock after the page is shown).
+//
+// With buildHiddenPagesLater the window shows with the sheets nobody sees yet still empty, and the port
+// search waits too: right after the first paint the search starts and the sheets are built (at once when
+// input arrives first), and the start-up then runs again for their controls (bindings, handlers, texts, a
+// refresh of every page), leaving the program as it would have been had everything been built first.
 #pragma once
 
 #include <QStringList>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "link/qt/LinkForm.h"
@@ -45,16 +51,26 @@ struct ProgramOptions {
   // The folder of the parameter files; by default the user's data folder for an installed program, and
   // Mode/KMode beside the program when it runs from elsewhere and that folder is writable.
   std::optional<std::filesystem::path> fileFolder;
+  // Whether the sheets not shown at start are built after the window's first paint (as the program does
+  // to come up sooner) instead of with the window.
+  bool buildHiddenPagesLater = false;
 };
+
+class InputGuard;
 
 class Program {
  public:
   explicit Program(const ProgramOptions& options = {});
+  ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   // Ports searched after the system's own (--port PATH, the built-in simulator's line).
   void setExtraPorts(const QStringList& ports) { link.serialPort().setExtraPorts(ports); }
+
+  // Does now what waits for the first frame: starts the port search if the start-up left it, builds
+  // whatever the window still lacks and wires it; every named control exists afterwards.
+  void completeWindow();
 
   ParameterModel model;
   Language language;
@@ -80,8 +96,18 @@ class Program {
  private:
   // Runs once, when the main window is first shown.
   void startUp();
+  // Handlers of the bound controls that have none yet.
+  void attachControls();
+  // The connect button's search, as the start-up starts it.
+  void startSearch();
+  // The hidden sheets' controls exist now: their texts, and after the start-up their wiring and values.
+  void onHiddenPagesBuilt();
 
   ProgramOptions options_;
+  bool started_ = false;
+  bool searchPending_ = false;
+  // Completes the window before the first input event reaches any control.
+  std::unique_ptr<InputGuard> inputGuard_;
 };
 
 }  // namespace sonexa::ui

@@ -1,9 +1,10 @@
-// The application's look: style sheet, dark palette, colours, and the dynamic properties that pick a look.
+// The application's look: the style, dark palette, colours, and the dynamic properties that pick a look.
 // A property changed after the widget is shown takes effect only through repolish (the setters here do it).
 #pragma once
 
 #include <QColor>
 #include <QString>
+#include <QVariant>
 
 class QApplication;
 class QWidget;
@@ -20,6 +21,10 @@ class QWidget;
 //   look   = "up" | "down" | "latched" current picture of a picture button
 //   band   = "current"                 the edit box of the selected EQ band
 //   window = "min" | "max" | "close"   the three title-strip buttons
+//   typeLook   = "chosen" | "other"    an EQ band's type labels (BY, P, LS, HS)
+//   numberLook = "chosen"              the number label of the selected EQ band
+// Looks come from the application's style (SonexaStyle), which reads these properties when it polishes and
+// draws a widget; no widget has a style sheet, which would cost memory and time for every widget.
 namespace sonexa::ui {
 
 // Orange text of unselected tabs.
@@ -31,14 +36,15 @@ inline const QColor kRightPanel{56, 58, 64};
 // Registers the icon resources (safe to call more than once).
 void initUiResources();
 
-// The application style sheet.
-QString applicationStyleSheet();
-
-// Fusion style, a matching dark palette and the style sheet.
+// The application's style (SonexaStyle) and its dark palette.
 void applyApplicationStyle(QApplication& app);
+// Whether applyApplicationStyle has run.
+bool applicationStyleApplied();
 
-// Re-applies the style sheet to a widget after one of its dynamic properties changed.
+// Polishes a widget again after one of its dynamic properties changed, so that the style shows its look.
 void repolish(QWidget* widget);
+// Sets a dynamic property that picks a look and repolishes, only when its value changes; true if it did.
+bool setLookProperty(QWidget* widget, const char* name, const QVariant& value);
 
 // Tab looks: selected = white text on an opaque face; otherwise orange text on a transparent face.
 void setTabSelected(QWidget* tab, bool selected);

@@ -64,6 +64,75 @@ class TestSerialLinkForm : public QObject {
     QCOMPARE(view.status, LinkStatus::Offline);
   }
 
+  // Online and quiet, the hold timer sleeps through the ticks that only count: the same frames leave as
+  // with a tick every 20 ms, each within a tick of its time, also when a write comes in the middle of a
+  // sleep and when the processor stops answering; answered, the timer wakes a few times a second.
+  void holdTimerSleepsWhileQuiet_data() {
+    QTest::addColumn<bool>("processorAnswers");
+    QTest::newRow("answered keep-alives") << true;
+    QTest::newRow("silent processor: link lost") << false;
+  }
+  void holdTimerSleepsWhileQuiet() {
+    QFETCH(bool, processorAnswers);
+    struct Line {
+      ParameterModel model;
+      linktest::RecordingView view;
+      linktest::RecordingPort port;
+      LinkForm form{model, view, &port};
+      std::vector<std::pair<qint64, Bytes>> frames;  // (ms, frame)
+      void record(qint64 now, bool answer) {
+        for (const linktest::SentFrame& f : port.Take()) {
+          frames.push_back({now, f.bytes});
+          if (answer) form.controller().linkSignals().AckReceived = true;
+        }
+      }
+    };
+    Line sleeping, ticking;
+    qint64 now = 0;
+    sleeping.form.driver().setClock([&now] { return now; });
+    for (Line* line : {&sleeping, &ticking}) {
+      line->port.Open("COM1");
+      line->form.controller().Transition(SyncComplete);
+      line->form.controller().linkSignals().AckReceived = true;
+      line->port.Take();
+    }
+    const ParamAddress address = MakeAddress(0, 3);
+    // The sleeping form's timer, run by hand: it fires when its interval has passed since it last started.
+    qint64 due = sleeping.form.holdTimer()->interval();
+    int firings = 0;
+    for (now = 1; now <= 7000; ++now) {
+      if (now == 1730) {
+        for (Line* line : {&sleeping, &ticking}) line->form.pipeline().SetParameter(address, 7);
+        if (sleeping.form.driver().holdTimerSleepTicks() == 0)
+          due = now + sleeping.form.holdTimer()->interval();
+      }
+      if (now % 20 == 0 && ticking.form.controller().TimerRunning(LinkTimer::HoldTimer))
+        ticking.form.controller().HoldTick();
+      if (now == due && sleeping.form.holdTimer()->isActive()) {
+        sleeping.form.driver().holdTimerFired();
+        ++firings;
+        due = now + sleeping.form.holdTimer()->interval();
+      }
+      sleeping.record(now, processorAnswers);
+      ticking.record(now, processorAnswers);
+    }
+    QVERIFY(ticking.frames.size() >= (processorAnswers ? 7u : 2u));
+    if (!processorAnswers) QCOMPARE(ticking.view.messages, std::vector<LinkMessage>{LinkMessage::LinkLost});
+    QCOMPARE(sleeping.frames.size(), ticking.frames.size());
+    for (std::size_t i = 0; i < ticking.frames.size(); ++i) {
+      QCOMPARE(sleeping.frames[i].second, ticking.frames[i].second);
+      QVERIFY2(std::abs(sleeping.frames[i].first - ticking.frames[i].first) < 20,
+               qPrintable(QStringLiteral("frame %1 at %2 ms, with ticks at %3 ms")
+                              .arg(i)
+                              .arg(sleeping.frames[i].first)
+                              .arg(ticking.frames[i].first)));
+    }
+    QCOMPARE(sleeping.view.status, ticking.view.status);
+    QCOMPARE(sleeping.view.messages, ticking.view.messages);
+    // Answered, it sleeps between keep-alives; unanswered, a write waits and the timer ticks.
+    if (processorAnswers) QVERIFY2(firings < 40, qPrintable(QString::number(firings)));
+  }
+
   void logAndIdentityGoWhereTheFormIsTold() {
     ParameterModel model;
     linktest::RecordingView view;

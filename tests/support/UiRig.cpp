@@ -13,10 +13,11 @@
 
 namespace testsupport {
 
-UiRig::UiRig(bool show, bool captureAudio) {
+UiRig::UiRig(bool show, bool captureAudio, bool buildHiddenPagesLater) {
   // Settings the program keeps (the file dialogs' folders) go to the test location, not the user's.
   QStandardPaths::setTestModeEnabled(true);
   sonexa::ui::ProgramOptions options;
+  options.buildHiddenPagesLater = buildHiddenPagesLater;
   options.port = &port_;
   options.searchAtStart = false;
   options.captureAudio = captureAudio;
@@ -37,6 +38,8 @@ UiRig::UiRig(bool show, bool captureAudio) {
   if (show) {
     program_->window.show();
     if (!QTest::qWaitForWindowExposed(&program_->window)) qWarning("the window was not exposed");
+    if (!QTest::qWaitFor([this] { return program_->window.hasHiddenPages(); }))
+      qWarning("the hidden sheets were not built after the first paint");
   }
 }
 

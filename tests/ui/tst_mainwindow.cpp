@@ -368,7 +368,7 @@ class MainWindowTest : public QObject {
   }
 
   // The first show builds the bindings, puts the flat EQ on every page, starts the port search, selects
-  // the music page and starts the 10 ms timer, once.
+  // the music page and allows the 10 ms timer, once.
   void startUp() {
     linktest::RecordingPort port;
     sonexa::ui::ProgramOptions options;
@@ -376,6 +376,7 @@ class MainWindowTest : public QObject {
     sonexa::ui::Program program(options);
     MainWindow& w = program.window;
     QVERIFY(!w.timer1()->isActive());
+    QVERIFY(!w.ticksAllowed());
     QVERIFY(!program.binding.isBuilt());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -384,7 +385,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("LinkLabel"))->text(), QStringLiteral("设备搜索..."));
     QVERIFY(program.link.timer1()->isActive());
     QVERIFY(w.windowShown());
-    QVERIFY(w.timer1()->isActive());
+    QVERIFY(w.ticksAllowed());
     QCOMPARE(w.timer1()->interval(), 10);
     QCOMPARE(w.views().sheets.pages->currentIndex(), 0);
     QVERIFY(sonexa::ui::isTabSelected(button(w, "FormMusTabBtn")));
@@ -405,7 +406,26 @@ class MainWindowTest : public QObject {
     rig.window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window()));
     QCOMPARE(tabsPressed, 0);
-    QVERIFY(rig.window().timer1()->isActive());
+    QVERIFY(rig.window().ticksAllowed());
+  }
+
+  // Timer1 sleeps while nothing waits for it: a band edit wakes it, the curve follows on a tick, and it
+  // sleeps again; closing the window stops it for good.
+  void tickRunsOnlyWithWork() {
+    testsupport::UiRig rig;
+    MainWindow& w = rig.window();
+    QTRY_VERIFY(!w.timer1()->isActive());
+    const sonexa::graph::PageGraph& graph = rig.program().graph.pageGraph();
+    const auto gainOfBand3 = [&] { return graph.slot(2).gain; };
+    const auto before = gainOfBand3();
+    rig.type(rig.find<QLineEdit>("MusGainEdit3"), QStringLiteral("6"));
+    QVERIFY(w.timer1()->isActive());
+    QCOMPARE(gainOfBand3(), before);  // the graph follows on the tick, not at once
+    QTRY_VERIFY(!w.timer1()->isActive());
+    QVERIFY(gainOfBand3() != before);
+    w.close();
+    rig.type(rig.find<QLineEdit>("MusGainEdit3"), QStringLiteral("3"));
+    QVERIFY(!w.timer1()->isActive());
   }
 
   void closeSignalsFirst() {

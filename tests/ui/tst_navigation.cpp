@@ -129,7 +129,7 @@ class NavigationTest : public QObject {
     QVERIFY(!p.suppress());
     QCOMPARE(p.pageControl()->currentIndex(), 0);
     QCOMPARE(p.state().CurrentTab, int(kTabMusic));
-    QVERIFY(p.window.timer1()->isActive());
+    QVERIFY(p.window.ticksAllowed());
     QVERIFY(p.window.windowShown());
   }
 

@@ -59,7 +59,8 @@ void GraphController::attachBandLabels() {
   for (int blockClass = 0; blockClass <= 8; ++blockClass) {
     for (QLabel* label : binding_.bandNumberLabels(blockClass)) {
       auto* clickable = qobject_cast<ClickLabel*>(label);
-      if (!clickable) continue;
+      if (!clickable || attachedLabels_.contains(clickable)) continue;
+      attachedLabels_.insert(clickable);
       const int band = binding_.bandNumberLabels(blockClass).indexOf(label);
       // A band number selects its band's frequency edit.
       connect(clickable, &ClickLabel::clicked, this, [this, band] {
@@ -88,7 +89,10 @@ void GraphController::onModelChanged(const ModelChange& change) {
       // A parameter of a band (or filter) of the page shown: its curve follows on the next tick.
       if (AddressBlock(change.address) != model_.page().PageBlock) break;
       const BandLocation where = LocateBand(change.address);
-      if (where.field != kNoBandField) pendingBands_.insert(where.band);
+      if (where.field != kNoBandField) {
+        pendingBands_.insert(where.band);
+        window_.wakeTicks();
+      }
       break;
     }
     default:
@@ -113,6 +117,13 @@ void GraphController::DrawPageGraph(int band, int block) {
   if (!update.drawn) return;
   view_.area->ShowPageGraph(update, graph::kCurveColour);
   if (spectrum_.on()) view_.area->DrawSpectrumBars(spectrum_.bars(plot));
+}
+
+bool GraphController::wantsTicks() const {
+  if (!pendingBands_.empty()) return true;
+  const graph::DragPush push =
+      graph::PlanDragPush(pendingFrequencyRaw_, pendingGainRaw_, shownFrequencyRaw_, shownGainRaw_);
+  return push.frequency || push.gain;
 }
 
 void GraphController::RefreshGraphTick() {
@@ -243,6 +254,7 @@ bool GraphController::pointMoved(int index, QMouseEvent* event) {
   pendingFrequencyRaw_ = step.pendingFrequencyRaw;
   pendingGainRaw_ = step.pendingGainRaw;
   if (step.pushDue) RefreshGraphTick();
+  window_.wakeTicks();
   return true;
 }
 

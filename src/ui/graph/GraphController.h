@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QSet>
 #include <set>
 
 #include "graph/PageGraph.h"
@@ -35,7 +36,10 @@ class GraphController : public QObject {
   void DrawPageGraph(int band, int block);
   // The window's 10 ms tick: pushes the dragged values and redraws the bands changed since the last tick.
   void RefreshGraphTick();
-  // Connects the band number labels (after the bindings are built).
+  // Whether the next ticks have work: curves to redraw or dragged values to push.
+  bool wantsTicks() const;
+  // Connects the band number labels (after the bindings are built); labels connected by an earlier call
+  // are left as they are.
   void attachBandLabels();
 
   const graph::PageGraph& pageGraph() const { return graph_; }
@@ -65,6 +69,7 @@ class GraphController : public QObject {
   graph::PageGraph graph_;
   // Bands of the page whose parameters changed since the last redraw.
   std::set<int> pendingBands_;
+  QSet<const QObject*> attachedLabels_;
   bool qAdjustMode_ = false;
   int dragBand_ = 0;
   int pendingFrequencyRaw_ = 0;

@@ -65,8 +65,6 @@ void LinkPresenter::SetStatusColour(link::Rgb colour) {
   QPalette palette = bar_.linkLabel->palette();
   palette.setColor(QPalette::WindowText, c);
   bar_.linkLabel->setPalette(palette);
-  // A style sheet of the window would override the palette; the label's own sheet wins over it.
-  bar_.linkLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
 }
 
 void LinkPresenter::SetLinkButtonLinked(bool linked) {
@@ -78,7 +76,7 @@ void LinkPresenter::SetLinkButtonLinked(bool linked) {
   QPalette palette = button->palette();
   palette.setColor(QPalette::ButtonText, linked ? kTabOrange : QColor(0, 0, 0));
   button->setPalette(palette);
-  // The pressed picture: the style sheet draws buttons whose "look" is "down" pressed.
+  // The pressed picture: the style draws buttons whose "look" is "down" pressed.
   setButtonLook(button, linked ? ButtonLook::Down : ButtonLook::Up);
 }
 

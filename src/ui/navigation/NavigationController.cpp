@@ -111,6 +111,7 @@ void NavigationController::showPage() {
     text(pages_.microphone.noiseGroup, layout->micNoiseGroup);
   }
   const OutputPageView& output = pages_.output;
+  if (!output.leftMute) return;  // the output sheet is not built yet; its captions follow when it is
   text(output.limiterGroup, layout->outputLimitGroup);
   text(output.crossoverGroup, layout->outputCrossoverGroup);
   // The mute button is a picture button whose Hint shows its state: it takes its caption alone.

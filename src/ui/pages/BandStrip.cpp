@@ -43,11 +43,9 @@ QWidget* buildBandPanel(ControlRegistry& registry, const EqStripLayout& strip, i
   number->setGeometry(1, BandRows::kNumber, kInner, 16);
 
   QWidget* typeBox = Make(registry, strip.typeBox, band, panel);
+  // A narrow box (role "bandType"): the application sheet keeps the whole of "BYPSS" readable beside the
+  // arrow.
   typeBox->setGeometry(1, BandRows::kType, kInner, BandRows::kRowHeight);
-  // A narrow box: keep the whole of "BYPSS" readable beside the arrow.
-  typeBox->setStyleSheet(
-      QStringLiteral("QComboBox { padding-left: 3px; padding-right: 0px; }"
-                     "QComboBox::drop-down { width: 12px; }"));
   Make(registry, strip.frequencyEdit, band, panel)
       ->setGeometry(1, BandRows::kFrequency, kInner, BandRows::kRowHeight);
   auto* gain = qobject_cast<QLineEdit*>(Make(registry, strip.gainEdit, band, panel));

@@ -481,41 +481,40 @@ void BuildDynamicEqPage(ControlRegistry& registry, QWidget* sheet, const QRect& 
   }
 }
 
-// Inner rectangle of a sheet that a page fills, leaving a small margin.
-QRect PageRect(const QWidget* sheet, int left = 0) {
-  const int width = sheet->width() > 200 ? sheet->width() : kPageWidth;
-  const int height = sheet->height() > 150 ? sheet->height() : kPageHeight;
+// Inner rectangle of a sheet of `size` that a page fills, leaving a small margin.
+QRect PageRect(QSize size, int left = 0) {
+  const int width = size.width() > 200 ? size.width() : kPageWidth;
+  const int height = size.height() > 150 ? size.height() : kPageHeight;
   return QRect(left + 2, 2, width - left - 4, height - 4);
 }
 
 }  // namespace
 
-PagesView buildPageContents(ControlRegistry& registry, const PageSheetsView& sheets, QWidget* window,
-                            int hiddenPageLeft) {
-  PagesView view;
+PageSheetSizes pageSheetSizes(const PageSheetsView& sheets) {
+  return {sheets.pages->widget(kSheetMusic)->size(), sheets.effectPages->widget(0)->size()};
+}
+
+void buildShownPageContents(ControlRegistry& registry, const PageSheetsView& sheets, QWidget* window,
+                            PagesView& view) {
   // The hidden edit that stands for "no edit box" and fills reserved slots.
   QWidget* placeholder = createControl(registry, kPlaceholderEdit, window);
   placeholder->setGeometry(-200, -200, 40, 20);
   placeholder->hide();
+  QWidget* music = sheets.pages->widget(kSheetMusic);
+  BuildMusicPage(registry, music, PageRect(music->size()), view);
+}
 
-  const auto sheet = [&](QTabWidget* pages, int index) { return pages->widget(index); };
-  QWidget* music = sheet(sheets.pages, kSheetMusic);
-  BuildMusicPage(registry, music, PageRect(music), view);
-  QWidget* microphone = sheet(sheets.pages, kSheetMicrophone);
-  BuildMicrophonePage(registry, microphone, PageRect(microphone), view);
-  QWidget* echo = sheet(sheets.effectPages, 0);
-  BuildEchoPage(registry, echo, PageRect(echo), view);
-  QWidget* reverb = sheet(sheets.effectPages, 1);
-  BuildReverbPage(registry, reverb, PageRect(reverb), view);
-  QWidget* outputs = sheet(sheets.pages, kSheetOutput);
-  BuildOutputPage(registry, outputs, PageRect(outputs), view);
+void buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets, int hiddenPageLeft,
+                            const PageSheetSizes& sizes, PagesView& view) {
+  const auto sheet = [](QTabWidget* pages, int index) { return pages->widget(index); };
+  BuildMicrophonePage(registry, sheet(sheets.pages, kSheetMicrophone), PageRect(sizes.page), view);
+  BuildEchoPage(registry, sheet(sheets.effectPages, 0), PageRect(sizes.effect), view);
+  BuildReverbPage(registry, sheet(sheets.effectPages, 1), PageRect(sizes.effect), view);
+  BuildOutputPage(registry, sheet(sheets.pages, kSheetOutput), PageRect(sizes.page), view);
   // The hidden-EQ page keeps its left edge free for the variant tabs.
-  QWidget* hidden = sheet(sheets.pages, kSheetHiddenEq);
-  BuildHiddenPage(registry, hidden, PageRect(hidden, hiddenPageLeft), view);
-  QWidget* dynamicEq = sheet(sheets.pages, kSheetDynamicEq);
-  BuildDynamicEqPage(registry, dynamicEq, PageRect(dynamicEq));
+  BuildHiddenPage(registry, sheet(sheets.pages, kSheetHiddenEq), PageRect(sizes.page, hiddenPageLeft), view);
+  BuildDynamicEqPage(registry, sheet(sheets.pages, kSheetDynamicEq), PageRect(sizes.page));
   placeOutputMuteButtons(view.output, true);
-  return view;
 }
 
 void placeOutputMuteButtons(const OutputPageView& output, bool rightChannelShown) {

@@ -1,7 +1,10 @@
 // Builds the page sheets' contents: the music, microphone, echo, reverb, output, hidden-EQ and dynamic-EQ
-// pages, each with its band strip, every control registered as it is created. Returns the page parts
-// that change with the tab beyond the bound parameter controls.
+// pages, each with its band strip, every control registered as it is created, and the page parts that
+// change with the tab beyond the bound parameter controls. The music page (shown at start) and the others
+// are built by separate calls, so that the window can show before it builds the sheets nobody sees yet.
 #pragma once
+
+#include <QSize>
 
 #include "ui/window/WindowViews.h"
 
@@ -11,10 +14,21 @@ namespace sonexa::ui {
 
 class ControlRegistry;
 
-// Fills the sheets; also creates the hidden placeholder edit "Example" under `window`. The hidden-EQ page
+// The sizes of the page control's sheets and of the effect sheets: the pages are laid out for the sizes
+// the sheets had when the window was built, whenever they are built.
+struct PageSheetSizes {
+  QSize page;
+  QSize effect;
+};
+PageSheetSizes pageSheetSizes(const PageSheetsView& sheets);
+
+// Fills the music sheet and creates the hidden placeholder edit "Example" under `window`. Call once.
+void buildShownPageContents(ControlRegistry& registry, const PageSheetsView& sheets, QWidget* window,
+                            PagesView& view);
+// Fills the other sheets and places the output page's mute buttons side by side. The hidden-EQ page
 // starts `hiddenPageLeft` pixels in, to leave room for its variant tabs. Call once.
-PagesView buildPageContents(ControlRegistry& registry, const PageSheetsView& sheets, QWidget* window,
-                            int hiddenPageLeft);
+void buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets, int hiddenPageLeft,
+                            const PageSheetSizes& sizes, PagesView& view);
 
 // Places the output page's mute buttons: side by side while the right channel is shown (main and
 // surround), the left one alone in the middle otherwise (centre and subwoofer).

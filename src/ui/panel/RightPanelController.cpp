@@ -72,7 +72,8 @@ RightPanelController::RightPanelController(ParameterModel& model, ControlBinding
 
 void RightPanelController::attachInputBoxes() {
   for (ParamAddress address : {kInputSelectAddress, kInputLevelAddress}) {
-    if (auto* box = qobject_cast<QComboBox*>(binding_.primary(address))) {
+    if (auto* box = qobject_cast<QComboBox*>(binding_.primary(address)); box && !attached_.contains(box)) {
+      attached_.insert(box);
       connect(box, &QComboBox::activated, this,
               [this, box, address] { pipeline_.SetParameter(address, box->currentIndex()); });
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <array>
 
 #include "model/ParameterModel.h"
@@ -29,7 +30,7 @@ class RightPanelController : public QObject {
   RightPanelController(ParameterModel& model, ControlBinding& binding, link::WritePipeline& pipeline,
                        MainWindow& window, DragState& drag, QObject* parent = nullptr);
 
-  // Connects the input boxes of the music page (after the bindings are built).
+  // Connects the input boxes of the music page (after the bindings are built), once.
   void attachInputBoxes();
 
   // A volume bar moved (by the user, by a mark, by a key or by a refresh).
@@ -65,6 +66,7 @@ class RightPanelController : public QObject {
   MainWindow& window_;
   DragState& drag_;
   RightPanelView view_;
+  QSet<const QObject*> attached_;
   // Position each bar showed last (index: source * 3 + role); the current volume rises from here.
   std::array<int, 9> lastShown_{};
 };

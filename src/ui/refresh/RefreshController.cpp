@@ -82,8 +82,8 @@ void RefreshController::RefreshPage(int which) {
         for (int index = 0; index < BlockSizeTable[static_cast<std::size_t>(block)]; ++index)
           refreshSlot(block, index);
       }
-      // The right channel of the main and surround outputs.
-      if (data.rightChannelRow) {
+      // The right channel of the main and surround outputs (once the output sheet is built).
+      if (data.rightChannelRow && pages_.output.rightDelayBar) {
         const OutputPageView& output = pages_.output;
         output.rightDelayBar->setValue(data.rightDelay);
         editor_.onPaneBarMoved(output.rightDelayBar);

@@ -43,6 +43,10 @@ SpectrumController::SpectrumController(const ChannelToolsView& tools, const Grap
 
 SpectrumController::~SpectrumController() = default;
 
+void SpectrumController::closeCapture() {
+  capture_.reset();
+}
+
 bool SpectrumController::audioInputReady() const {
   return capture_ && capture_->ready();
 }
@@ -56,6 +60,7 @@ void SpectrumController::onSpectrumClicked() {
   if (outcome.showNoDeviceMessage)
     dialogs_.inform(language_.text(UiText::NoAudioDevice), QApplication::applicationDisplayName());
   if (outcome.redrawWithoutBars) emit switchedOff();
+  if (analyser_.on()) emit switchedOn();
 }
 
 void SpectrumController::onLowFloorClicked() {

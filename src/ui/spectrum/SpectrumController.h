@@ -33,6 +33,8 @@ class SpectrumController : public QObject {
   ~SpectrumController() override;
 
   bool audioInputReady() const;
+  // Closes the audio input (the program is ending); the spectrum then has no input.
+  void closeCapture();
   bool on() const { return analyser_.on(); }
   // 1: the level scale reaches down to -64 dB, 0: to -52 dB.
   int floorSelector() const { return lowFloor_; }
@@ -46,6 +48,8 @@ class SpectrumController : public QObject {
   void onTick();
 
  signals:
+  // The spectrum went on: the window's tick has work again.
+  void switchedOn();
   // The spectrum went off: the page graph is drawn again without bars.
   void switchedOff();
 

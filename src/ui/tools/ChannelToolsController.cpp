@@ -57,6 +57,8 @@ void ChannelToolsController::attachPageButtons() {
     const ControlInfo* info = binding_.infoOf(control);
     auto* button = qobject_cast<QToolButton*>(control);
     if (!button || !info || info->type != ControlType::BitmapButton || button == tools_.eqPass) continue;
+    if (attached_.contains(button)) continue;
+    attached_.insert(button);
     if (button == pages_.output.leftMute || button == pages_.output.rightMute) {
       connect(button, &QToolButton::clicked, this, [this, button] { onMuteClicked(button); });
     } else {

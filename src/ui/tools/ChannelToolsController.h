@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
 #include "model/ParameterModel.h"
 #include "ui/window/WindowViews.h"
@@ -27,7 +28,8 @@ class ChannelToolsController : public QObject {
                          const ChannelToolsView& tools, const PageSheetsView& sheets, const PagesView& pages,
                          const Language& language, QObject* parent = nullptr);
 
-  // Connects the phase and mute buttons of the pages (after the bindings are built).
+  // Connects the phase and mute buttons of the pages (after the bindings are built); buttons connected
+  // by an earlier call are left as they are.
   void attachPageButtons();
 
   void onEqPassClicked();
@@ -66,6 +68,7 @@ class ChannelToolsController : public QObject {
   PageSheetsView sheets_;
   const PagesView& pages_;
   const Language& language_;
+  QSet<const QObject*> attached_;
 };
 
 }  // namespace sonexa::ui

@@ -13,7 +13,7 @@ namespace sonexa::ui {
 namespace {
 
 // A small filled triangle pointing the way the half steps, drawn at twice its size for sharp scaling.
-QIcon ArrowIcon(Qt::ArrowType arrow) {
+QIcon DrawArrowIcon(Qt::ArrowType arrow) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
@@ -35,8 +35,23 @@ QIcon ArrowIcon(Qt::ArrowType arrow) {
   }
   path.closeSubpath();
   painter.fillPath(path, QColor(225, 225, 225));
-  QIcon icon(pixmap);
-  return icon;
+  return QIcon(pixmap);
+}
+
+// The four arrows, drawn once and shared by every pair of spin buttons.
+QIcon ArrowIcon(Qt::ArrowType arrow) {
+  static const QIcon icons[] = {DrawArrowIcon(Qt::UpArrow), DrawArrowIcon(Qt::DownArrow),
+                                DrawArrowIcon(Qt::LeftArrow), DrawArrowIcon(Qt::RightArrow)};
+  switch (arrow) {
+    case Qt::UpArrow:
+      return icons[0];
+    case Qt::DownArrow:
+      return icons[1];
+    case Qt::LeftArrow:
+      return icons[2];
+    default:
+      return icons[3];
+  }
 }
 
 QToolButton* MakeHalf(QWidget* parent, Qt::ArrowType arrow, const char* role) {
@@ -59,10 +74,9 @@ SpinButtons::SpinButtons(Qt::Orientation orientation, QWidget* parent)
       orientation_(orientation),
       up_(MakeHalf(this, orientation == Qt::Vertical ? Qt::UpArrow : Qt::RightArrow, "Up")),
       down_(MakeHalf(this, orientation == Qt::Vertical ? Qt::DownArrow : Qt::LeftArrow, "Down")) {
+  // The halves are only a few pixels high: the application sheet gives the halves of a "spin" no padding
+  // that could eat their arrows.
   setProperty("role", QStringLiteral("spin"));
-  // The halves are only a few pixels high: no padding may eat their arrows.
-  setStyleSheet(
-      QStringLiteral("QToolButton { padding: 0px; margin: 0px; min-width: 0px; min-height: 0px; }"));
   setFocusPolicy(Qt::NoFocus);
   connect(up_, &QToolButton::clicked, this, &SpinButtons::upRightClicked);
   connect(down_, &QToolButton::clicked, this, &SpinButtons::downLeftClicked);

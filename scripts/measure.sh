@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds a Release configuration and measures the whole program against the simulated processor on a
+# pseudo-terminal: start to first frame against a trivial Qt Widgets program (ratio within each pair),
+# resident memory once the download is done, and the CPU used while online and idle.
+# Options through the environment: SONEXA_MEASURE_BUILD (build folder, default build-release),
+# SONEXA_START_PAIRS (start pairs, default 15), SONEXA_IDLE_SECONDS (default 10), SONEXA_MEASURE_PROGRAM
+# (another build's sonexa to measure instead of this one, e.g. an older commit built with its probe).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${SONEXA_MEASURE_BUILD:-build-release}
+pairs=${SONEXA_START_PAIRS:-15}
+idle=${SONEXA_IDLE_SECONDS:-10}
+program_path=${SONEXA_MEASURE_PROGRAM:-$dir/app/sonexa}
+
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONEXA_TESTS=OFF -DSONEXA_BENCH=ON >/dev/null
+cmake --build "$dir" --target sonexa sonexa-sim trivial_qt bench_start -j "$(nproc)" >/dev/null
+
+work=$(mktemp -d /tmp/sonexa-measure.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ -n "${PULSE_RUNTIME_PATH:-}" ]; then
+    pulseaudio --kill >/dev/null 2>&1 || true
+    rm -rf "$XDG_RUNTIME_DIR"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display: the one given, or a private virtual one.
+if [ -z "${DISPLAY:-}" ]; then
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  export DISPLAY=$display
+  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+fi
+# An audio input, as on a desktop: the program records from its start.
+source scripts/pulse-env.sh
+
+echo "Program: $program_path"
+echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), display $DISPLAY"
+
+# 1. Start: Sonexa and the trivial program in turns, first paint as each reports it.
+SONEXA_START_PROGRAM=$program_path "$dir/bench/bench_start" --benchmark_repetitions="$pairs" --benchmark_report_aggregates_only=true \
+  2>/dev/null >"$work/start.txt"
+counter() {  # counter <statistic> <name>
+  awk -v stat="_$1" -v name="$2=" '$1 ~ stat"$" {
+      for (i = 1; i <= NF; i++) if (index($i, name) == 1) { v = substr($i, length(name) + 1); sub(/k$/, "e3", v); print v + 0 }
+    }' "$work/start.txt"
+}
+printf 'Start to first frame (%s pairs): median %.0f ms against %.0f ms for the trivial program\n' "$pairs" \
+  "$(counter median sonexa_ms)" "$(counter median trivial_ms)"
+printf '  ratio of the pair: median %.2f, min %.2f, max %.2f\n' \
+  "$(counter median ratio)" "$(counter min ratio)" "$(counter max ratio)"
+printf '  CPU time to first frame: median %.0f ms against %.0f ms, ratio median %.2f (min %.2f, max %.2f)\n' \
+  "$(counter median sonexa_cpu_ms)" "$(counter median trivial_cpu_ms)" "$(counter median cpu_ratio)" \
+  "$(counter min cpu_ratio)" "$(counter max cpu_ratio)"
+printf '  every control built: median %.0f ms after the launch\n' "$(counter median complete_ms)"
+
+# 2. The simulated processor and the program linked to it.
+"$dir/app/sonexa-sim" >"$work/sim.txt" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 1 50); do [ -s "$work/sim.txt" ] && break; sleep 0.1; done
+pty=$(head -n1 "$work/sim.txt")
+SONEXA_PROBE=1 "$program_path" --port "$pty" >"$work/marks.txt" 2>/dev/null &
+program=$!
+pids+=("$program")
+for _ in $(seq 1 600); do grep -q '^online' "$work/marks.txt" && break; sleep 0.1; done
+if ! grep -q '^online' "$work/marks.txt"; then
+  echo "The program did not come online within 60 s" >&2
+  exit 1
+fi
+launched=$(awk '$1 == "shown" {print $2}' "$work/marks.txt")
+online=$(awk '$1 == "online" {print $2}' "$work/marks.txt")
+calc() { awk "BEGIN {print $1}"; }
+printf 'Download: online %.1f s after the first frame\n' "$(calc "($online - $launched) / 1e9")"
+sleep 2
+rss=$(awk '/^VmRSS/ {print $2}' "/proc/$program/status")
+hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$program/status")
+printf 'Memory after the download: resident %.1f MB, peak resident %.1f MB\n' \
+  "$(calc "$rss / 1024")" "$(calc "$hwm / 1024")"
+
+# 3. Online and idle: CPU time of every thread (scheduler statistics, in ns) over the window.
+cpu_ns() { cat /proc/"$program"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
+main_ns() { awk '{print $1}' "/proc/$program/task/$program/schedstat"; }
+before=$(cpu_ns)
+before_main=$(main_ns)
+start=$(date +%s%N)
+sleep "$idle"
+after=$(cpu_ns)
+after_main=$(main_ns)
+end=$(date +%s%N)
+printf 'Online and idle for %s s: %.2f %% of one core (main thread %.2f %%)\n' "$idle" \
+  "$(calc "100 * ($after - $before) / ($end - $start)")" \
+  "$(calc "100 * ($after_main - $before_main) / ($end - $start)")"
