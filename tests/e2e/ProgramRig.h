@@ -70,7 +70,7 @@ struct ProgramRig {
   bool start() {
     program->window.show();
     if (!QTest::qWaitForWindowExposed(&program->window)) return false;
-    QTest::qWaitFor([this] { return online() || !messages.isEmpty(); }, 30000);
+    (void)QTest::qWaitFor([this] { return online() || !messages.isEmpty(); }, 30000);
     fromPc.clear();
     return online();
   }

@@ -34,10 +34,6 @@ void Downloaded(UiRig& rig, int current, int administrator) {
   rig.model().Notify({ChangeKind::Everything, ChangeCause::Download});
 }
 
-QString Sheet(UiRig& rig) {
-  return rig.find<QComboBox>("SysModeBox")->currentText();
-}
-
 }  // namespace
 
 class TestPresetsFiles : public QObject {
