@@ -2,9 +2,9 @@
 // reopening the port, delayed answers cut into pieces arriving whole and in order, and stopping.
 
 #include <QSerialPort>
+#include <QtTest>
 #include <memory>
 #include <vector>
-#include <QtTest>
 
 #include "DeviceAnswers.h"
 #include "device/qt/SimulatorHost.h"

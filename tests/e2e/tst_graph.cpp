@@ -53,7 +53,8 @@ class GraphEndToEnd : public QObject {
   // A hand moves slower than the processor answers: every write has left before the next move.
   void lineFree() {
     auto& link = rig_->program->link.controller();
-    (void)QTest::qWaitFor([&] { return link.pipeline().Queue().Empty() && link.linkSignals().AckReceived; }, 2000);
+    (void)QTest::qWaitFor([&] { return link.pipeline().Queue().Empty() && link.linkSignals().AckReceived; },
+                          2000);
   }
   QList<Write> settledWrites() {
     if (!rig_->settle()) qWarning("no keep-alive came back");
