@@ -79,10 +79,9 @@ void Pty::hangUp() {
 }
 
 void Pty::close() {
-  if (master_ >= 0) ::close(master_);
+  hangUp();
   if (slave_ >= 0) ::close(slave_);
-  master_ = slave_ = -1;
-  slavePath_.clear();
+  slave_ = -1;
 }
 
 long Pty::readSome(std::span<std::uint8_t> buffer) {
