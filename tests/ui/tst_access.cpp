@@ -26,6 +26,14 @@ void Key(QLineEdit* edit, const QString& text, bool enter = true) {
   if (enter) QTest::keyClick(edit, Qt::Key_Return);
 }
 
+// With `stored` as the processor's system password, types it as the old one and `fresh` twice as the new.
+void ChangeSystemPassword(UiRig& rig, const char* stored, const char* fresh) {
+  rig.model().stores().SystemPassword = stored;
+  Key(rig.find<QLineEdit>("SysPanelLabel1"), QString::fromLatin1(stored));
+  Key(rig.find<QLineEdit>("NewSysPassLabel1"), QString::fromLatin1(fresh));
+  Key(rig.find<QLineEdit>("NewSysPassLabel2"), QString::fromLatin1(fresh));
+}
+
 // The text writes sent since the last look, as (register, text).
 QList<QPair<int, QByteArray>> TextWrites(UiRig& rig) {
   QList<QPair<int, QByteArray>> out;
@@ -163,10 +171,7 @@ class TestAccess : public QObject {
   void systemPasswordFrame() {
     UiRig rig;
     rig.goOnline();
-    rig.model().stores().SystemPassword = "135790";
-    Key(rig.find<QLineEdit>("SysPanelLabel1"), QStringLiteral("135790"));
-    Key(rig.find<QLineEdit>("NewSysPassLabel1"), QStringLiteral("246802"));
-    Key(rig.find<QLineEdit>("NewSysPassLabel2"), QStringLiteral("246802"));
+    ChangeSystemPassword(rig, "135790", "246802");
     const std::vector<linktest::SentFrame> sent = rig.port().Take();
     QCOMPARE(sent.size(), std::size_t{1});
     const Bytes expected{0xF5, 0xB1, 0x0A, 0xB7, 0x1E, 0x07, '2', '4', '6', '8', '0', '2'};
@@ -214,10 +219,7 @@ class TestAccess : public QObject {
   void passwordsStayOutOfTheLog() {
     UiRig rig;
     rig.goOnline();
-    rig.model().stores().SystemPassword = "135790";
-    Key(rig.find<QLineEdit>("SysPanelLabel1"), QStringLiteral("135790"));
-    Key(rig.find<QLineEdit>("NewSysPassLabel1"), QStringLiteral("246802"));
-    Key(rig.find<QLineEdit>("NewSysPassLabel2"), QStringLiteral("246802"));
+    ChangeSystemPassword(rig, "135790", "246802");
     const QString log = rig.find<QPlainTextEdit>("Memo2")->toPlainText();
     QVERIFY(!log.contains(QStringLiteral("246802")));
     QVERIFY(!log.contains(QStringLiteral("135790")));
