@@ -36,6 +36,7 @@
 #include "ui/panel/RightPanelController.h"
 #include "ui/presets/PresetsAndFilesController.h"
 #include "ui/refresh/RefreshController.h"
+#include "ui/measure/MeasureController.h"
 #include "ui/spectrum/SpectrumController.h"
 #include "ui/tools/ChannelToolsController.h"
 
@@ -89,6 +90,7 @@ class Program {
   PresetsAndFilesController presets;
   EqTextController eqText;
   SpectrumController spectrum;
+  MeasureController measure;
   GraphController graph;
   AccessController access;
   LanguageController languageSwitch;

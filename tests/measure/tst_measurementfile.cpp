@@ -154,6 +154,15 @@ class MeasurementFileTest : public QObject {
     QCOMPARE(Smooth(m, 0).magnitudeDb, m.magnitudeDb);
   }
 
+  void alignmentBringsABandToZero() {
+    const Measurement m{"m", {100, 500, 1000, 2000, 8000}, {10, 3, 6, 3, -20}, {}};
+    // 500 .. 2000 Hz: powers 2, 4, 2 (3, 6 and 3 dB), mean 2.667.
+    QVERIFY(std::fabs(AlignmentOffset(m, 500, 2000) + 10 * std::log10((std::pow(10, 0.3) * 2 + std::pow(10, 0.6)) / 3)) < 1e-9);
+    // No point inside: the level at the band's middle (interpolated over log frequency).
+    QVERIFY(std::fabs(AlignmentOffset(m, 3000, 5000) - (-MagnitudeAt(m, std::sqrt(3000.0 * 5000)))) < 1e-9);
+    QCOMPARE(AlignmentOffset(Measurement{}, 500, 2000), 0.0);
+  }
+
   void smoothingKeepsSmallValuesAfterLargeOnes() {
     // A loud low end followed by a very quiet top must not lose the quiet points to rounding.
     Measurement m;
