@@ -60,7 +60,8 @@ void BM_smooth_1_48(benchmark::State& state) {
   Measurement m;
   const int points = static_cast<int>(state.range(0));
   for (int i = 0; i < points; ++i) {
-    const double f = state.range(1) ? 20 * std::exp2(i * std::log2(1000.0) / (points - 1)) : 20 + i * (19980.0 / points);
+    const double f =
+        state.range(1) ? 20 * std::exp2(i * std::log2(1000.0) / (points - 1)) : 20 + i * (19980.0 / points);
     m.frequencyHz.push_back(f);
     m.magnitudeDb.push_back(10 * std::sin(i * 0.01));
   }

@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
-#include <cstdlib>
 #include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
 

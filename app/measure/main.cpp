@@ -45,16 +45,36 @@ int Usage(const std::string& why) {
 std::string FileErrorText(const FileError& e) {
   std::string why;
   switch (e.problem) {
-    case FileProblem::None: why = "no error"; break;
-    case FileProblem::CannotOpen: why = "cannot be read"; break;
-    case FileProblem::NoPoints: why = "holds no points"; break;
-    case FileProblem::NotANumber: why = "'" + e.detail + "' is not a number"; break;
-    case FileProblem::MissingColumn: why = "a frequency and a level are needed"; break;
-    case FileProblem::NoFrequencyColumn: why = "the header names no frequency column"; break;
-    case FileProblem::NoMagnitudeColumn: why = "the header names no level column"; break;
-    case FileProblem::FrequencyNotPositive: why = "frequency " + e.detail + " is not above 0"; break;
-    case FileProblem::FrequencyNotRising: why = "frequency " + e.detail + " does not rise above the one before"; break;
-    case FileProblem::CannotWrite: why = "cannot be written"; break;
+    case FileProblem::None:
+      why = "no error";
+      break;
+    case FileProblem::CannotOpen:
+      why = "cannot be read";
+      break;
+    case FileProblem::NoPoints:
+      why = "holds no points";
+      break;
+    case FileProblem::NotANumber:
+      why = "'" + e.detail + "' is not a number";
+      break;
+    case FileProblem::MissingColumn:
+      why = "a frequency and a level are needed";
+      break;
+    case FileProblem::NoFrequencyColumn:
+      why = "the header names no frequency column";
+      break;
+    case FileProblem::NoMagnitudeColumn:
+      why = "the header names no level column";
+      break;
+    case FileProblem::FrequencyNotPositive:
+      why = "frequency " + e.detail + " is not above 0";
+      break;
+    case FileProblem::FrequencyNotRising:
+      why = "frequency " + e.detail + " does not rise above the one before";
+      break;
+    case FileProblem::CannotWrite:
+      why = "cannot be written";
+      break;
   }
   return e.line > 0 ? "line " + std::to_string(e.line) + ": " + why : why;
 }
@@ -69,7 +89,8 @@ int ListDevices() {
   const auto print = [](const char* title, const QList<AudioDeviceEntry>& list) {
     std::printf("%s:\n", title);
     for (const AudioDeviceEntry& d : list)
-      std::printf("  %s\t%s%s\n", qPrintable(d.name), qPrintable(d.description), d.isDefault ? "\t(default)" : "");
+      std::printf("  %s\t%s%s\n", qPrintable(d.name), qPrintable(d.description),
+                  d.isDefault ? "\t(default)" : "");
   };
   print("outputs", outputs);
   print("inputs", inputs);
@@ -150,7 +171,8 @@ int main(int argc, char** argv) {
   if (!calibrationPath.isEmpty()) {
     const auto cal = ReadCalibrationFile(calibrationPath.toStdString());
     if (!cal.ok()) {
-      std::fprintf(stderr, "sonexa-cli measure: %s: %s\n", qPrintable(calibrationPath), FileErrorText(cal.error).c_str());
+      std::fprintf(stderr, "sonexa-cli measure: %s: %s\n", qPrintable(calibrationPath),
+                   FileErrorText(cal.error).c_str());
       return kExitFile;
     }
     request.calibration = *cal.measurement;
@@ -159,9 +181,8 @@ int main(int argc, char** argv) {
 
   int code = kExitDone;
   SweepMeasurement measurement;
-  QObject::connect(&measurement, &SweepMeasurement::sweepStarted, [](int n, int of) {
-    std::fprintf(stderr, "sweep %d of %d\n", n, of);
-  });
+  QObject::connect(&measurement, &SweepMeasurement::sweepStarted,
+                   [](int n, int of) { std::fprintf(stderr, "sweep %d of %d\n", n, of); });
   QObject::connect(&measurement, &SweepMeasurement::finished, [&](const Measurement& m) {
     const FileError e = WriteMeasurementFile(outPath.toStdString(), m);
     if (e.problem != FileProblem::None) {
@@ -182,10 +203,18 @@ int main(int argc, char** argv) {
         why = request.input.isEmpty() ? "no audio input (is an audio server running?)"
                                       : "no audio input named '" + request.input.toStdString() + "'";
         break;
-      case SweepFailure::OutputFailed: why = "the audio output could not play 48 kHz"; break;
-      case SweepFailure::InputFailed: why = "the audio input could not record 48 kHz in 16 or 32 bits"; break;
-      case SweepFailure::NothingPlayed: why = "the audio output played nothing"; break;
-      case SweepFailure::Stopped: why = "stopped"; break;
+      case SweepFailure::OutputFailed:
+        why = "the audio output could not play 48 kHz";
+        break;
+      case SweepFailure::InputFailed:
+        why = "the audio input could not record 48 kHz in 16 or 32 bits";
+        break;
+      case SweepFailure::NothingPlayed:
+        why = "the audio output played nothing";
+        break;
+      case SweepFailure::Stopped:
+        why = "stopped";
+        break;
       case SweepFailure::Clipping:
         code = kExitLevel;
         why = "the input clips: lower the sweep level or the input gain; nothing was kept";
@@ -194,7 +223,8 @@ int main(int argc, char** argv) {
         code = kExitLevel;
         char buf[200];
         std::snprintf(buf, sizeof buf,
-                      "the input during the sweep (%.1f dBFS) is within 10 dB of its noise floor (%.1f dBFS): raise the level; nothing was kept",
+                      "the input during the sweep (%.1f dBFS) is within 10 dB of its noise floor (%.1f "
+                      "dBFS): raise the level; nothing was kept",
                       r.signalDbfs, r.noiseDbfs);
         why = buf;
         break;

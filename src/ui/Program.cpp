@@ -82,7 +82,8 @@ Program::Program(const ProgramOptions& options)
   QObject::connect(&window, &MainWindow::tick, &spectrum, [this] { spectrum.onTick(); });
   window.setTickWanted([this] { return graph.wantsTicks() || spectrum.on(); });
   QObject::connect(&spectrum, &SpectrumController::switchedOn, &window, [this] { window.wakeTicks(); });
-  QObject::connect(&languageSwitch, &LanguageController::languageChanged, &measure, [this] { measure.retranslate(); });
+  QObject::connect(&languageSwitch, &LanguageController::languageChanged, &measure,
+                   [this] { measure.retranslate(); });
 }
 
 Program::~Program() {

@@ -32,11 +32,11 @@
 #include "ui/graph/GraphController.h"
 #include "ui/language/LanguageController.h"
 #include "ui/link/LinkPresenter.h"
+#include "ui/measure/MeasureController.h"
 #include "ui/navigation/NavigationController.h"
 #include "ui/panel/RightPanelController.h"
 #include "ui/presets/PresetsAndFilesController.h"
 #include "ui/refresh/RefreshController.h"
-#include "ui/measure/MeasureController.h"
 #include "ui/spectrum/SpectrumController.h"
 #include "ui/tools/ChannelToolsController.h"
 

@@ -33,7 +33,8 @@ struct Run {
   QString err;
 };
 
-Run RunCli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+Run RunCli(const QStringList& args,
+           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(SONEXA_CLI_PATH), args);
@@ -41,7 +42,8 @@ Run RunCli(const QStringList& args, const QProcessEnvironment& env = QProcessEnv
     p.kill();
     p.waitForFinished();
   }
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 QString Pactl(const QStringList& args, bool* ok = nullptr) {
@@ -69,9 +71,12 @@ std::optional<std::vector<double>> PluginResponse(const std::vector<double>& fre
   LADSPA_Data cutoff = kCutoffHz;
   for (unsigned long port = 0; port < d->PortCount; ++port) {
     const auto kind = d->PortDescriptors[port];
-    if (LADSPA_IS_PORT_CONTROL(kind)) d->connect_port(h, port, &cutoff);
-    else if (LADSPA_IS_PORT_INPUT(kind)) d->connect_port(h, port, in.data());
-    else d->connect_port(h, port, out.data());
+    if (LADSPA_IS_PORT_CONTROL(kind))
+      d->connect_port(h, port, &cutoff);
+    else if (LADSPA_IS_PORT_INPUT(kind))
+      d->connect_port(h, port, in.data());
+    else
+      d->connect_port(h, port, out.data());
   }
   if (d->activate) d->activate(h);
   d->run(h, n);
@@ -106,7 +111,8 @@ class SweepAudioTest : public QObject {
     if (!QFile::exists(QString::fromLatin1(kPlugin))) QSKIP("no LADSPA example filter (Debian ladspa-sdk)");
     // A 48 kHz null sink, the low-pass in front of it, and its monitor as an ordinary recording source.
     for (const QStringList& args :
-         {QStringList{"load-module", "module-null-sink", "sink_name=sonexa_measure_null", "rate=48000", "channels=1"},
+         {QStringList{"load-module", "module-null-sink", "sink_name=sonexa_measure_null", "rate=48000",
+                      "channels=1"},
           QStringList{"load-module", "module-ladspa-sink", "sink_name=sonexa_measure_eq",
                       "sink_master=sonexa_measure_null", "plugin=filter", "label=lpf",
                       QStringLiteral("control=%1").arg(kCutoffHz)},
@@ -135,8 +141,9 @@ class SweepAudioTest : public QObject {
   void sweepThroughAKnownFilterMeasuresItsResponse() {
 #ifdef SONEXA_HAVE_LADSPA
     const QString file = dir_.filePath("lpf.txt");
-    const Run run = RunCli({"measure", "sweep", "--output", "sonexa_measure_eq", "--input", "sonexa_measure_mic",
-                            "--length", "2", "--level", "-12", "--averages", "2", file});
+    const Run run =
+        RunCli({"measure", "sweep", "--output", "sonexa_measure_eq", "--input", "sonexa_measure_mic",
+                "--length", "2", "--level", "-12", "--averages", "2", file});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const auto read = ReadMeasurementFile(file.toStdString());
     QVERIFY(read.ok());
@@ -163,13 +170,15 @@ class SweepAudioTest : public QObject {
     QTest::addColumn<bool>("noServer");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("says");
-    QTest::newRow("no such output") << QStringList{"--output", "no_such_sink"} << false << 4 << "no audio output named";
-    QTest::newRow("no such input") << QStringList{"--input", "no_such_source"} << false << 4 << "no audio input named";
+    QTest::newRow("no such output") << QStringList{"--output", "no_such_sink"} << false << 4
+                                    << "no audio output named";
+    QTest::newRow("no such input") << QStringList{"--input", "no_such_source"} << false << 4
+                                   << "no audio input named";
     QTest::newRow("no audio server") << QStringList{} << true << 4 << "no audio output";
     // The sine source plays the same before and during the sweep: the level check refuses it.
     QTest::newRow("input within 10 dB of its noise floor")
-        << QStringList{"--output", "sonexa_measure_null", "--input", "sonexa_sine", "--length", "1"} << false << 5
-        << "within 10 dB of its noise floor";
+        << QStringList{"--output", "sonexa_measure_null", "--input", "sonexa_sine", "--length", "1"} << false
+        << 5 << "within 10 dB of its noise floor";
   }
   void refusalsKeepNoFile() {
     QFETCH(QStringList, args);

@@ -44,9 +44,9 @@ int CountColour(const QImage& image, const QColor& colour) {
   int n = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
-      if (const QColor c(image.pixel(x, y));
-          std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
-          std::abs(c.blue() - colour.blue()) < 40)
+      if (const QColor c(image.pixel(x, y)); std::abs(c.red() - colour.red()) < 40 &&
+                                             std::abs(c.green() - colour.green()) < 40 &&
+                                             std::abs(c.blue() - colour.blue()) < 40)
         ++n;
   return n;
 }
@@ -64,10 +64,11 @@ class MeasurePanelTest : public QObject {
     QDialog* panel = rig.program().measure.panel();
     QVERIFY(panel && panel->isVisible());
     QCOMPARE(panel->windowTitle(), QStringLiteral("房间测量"));
-    for (const char* name : {"MeasureOutputBox", "MeasureInputBox", "MeasureLengthBox", "MeasureLevelBox",
-                             "MeasureAveragesBox", "MeasureCalibrationBtn", "MeasureStartBtn", "MeasurePinkBtn",
-                             "MeasureAnalyserBtn", "MeasureKeepBtn", "MeasureSmoothingBox", "MeasureAlignBox",
-                             "MeasureList", "MeasureImportBtn", "MeasureSaveBtn", "MeasureDeleteBtn"})
+    for (const char* name :
+         {"MeasureOutputBox", "MeasureInputBox", "MeasureLengthBox", "MeasureLevelBox", "MeasureAveragesBox",
+          "MeasureCalibrationBtn", "MeasureStartBtn", "MeasurePinkBtn", "MeasureAnalyserBtn",
+          "MeasureKeepBtn", "MeasureSmoothingBox", "MeasureAlignBox", "MeasureList", "MeasureImportBtn",
+          "MeasureSaveBtn", "MeasureDeleteBtn"})
       QVERIFY2(panel->findChild<QWidget*>(name), name);
 
     // Import: the list shows it and the graph draws it behind the curve, aligned to 0 dB at 500 Hz - 2 kHz.
@@ -89,14 +90,16 @@ class MeasurePanelTest : public QObject {
     QVERIFY(near(100) > 4 && near(100) < 6.5);
     const QImage plot = area->RenderPlot();
     plot.save(QStringLiteral(SONEXA_TEST_OUTPUT "/measure-graph.png"));
-    QVERIFY2(CountColour(plot, curve.colour) > 100, qPrintable(QString::number(CountColour(plot, curve.colour))));
+    QVERIFY2(CountColour(plot, curve.colour) > 100,
+             qPrintable(QString::number(CountColour(plot, curve.colour))));
 
     // A damaged file: a message with its line, nothing added.
     rig.chosenFile = Write(dir, "broken.txt", "100 1\n200 2\n150 3\n");
     QTest::mouseClick(panel->findChild<QPushButton*>("MeasureImportBtn"), Qt::LeftButton);
     QCOMPARE(rig.messages.size(), 1);
-    QVERIFY2(rig.messages.last().contains("broken.txt") && rig.messages.last().contains(QStringLiteral("第3行")),
-             qPrintable(rig.messages.last()));
+    QVERIFY2(
+        rig.messages.last().contains("broken.txt") && rig.messages.last().contains(QStringLiteral("第3行")),
+        qPrintable(rig.messages.last()));
     QCOMPARE(rig.program().measure.entries().size(), std::size_t(1));
 
     // Rename and hide.
@@ -130,7 +133,8 @@ class MeasurePanelTest : public QObject {
   }
 
   void sweepRefusedByTheLevelCheckKeepsNothing() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) QSKIP("no PulseAudio server (scripts/test.sh starts one)");
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+      QSKIP("no PulseAudio server (scripts/test.sh starts one)");
     UiRig rig(true, false);
     rig.program().languageSwitch.SwitchLanguage(0);
     rig.press("MeasureBtn");
@@ -144,7 +148,8 @@ class MeasurePanelTest : public QObject {
     QTest::mouseClick(panel->findChild<QPushButton*>("MeasureStartBtn"), Qt::LeftButton);
     // The sine source sounds the same before and during the sweep.
     QTRY_COMPARE_WITH_TIMEOUT(rig.messages.size(), 1, 15000);
-    QVERIFY2(rig.messages.first().contains("within 10 dB of the noise floor"), qPrintable(rig.messages.first()));
+    QVERIFY2(rig.messages.first().contains("within 10 dB of the noise floor"),
+             qPrintable(rig.messages.first()));
     QVERIFY(rig.program().measure.entries().empty());
     QCOMPARE(panel->findChild<QPushButton*>("MeasureStartBtn")->text(), QStringLiteral("Measure"));
   }

@@ -32,7 +32,8 @@ QString Pactl(const QStringList& args, bool* ok = nullptr) {
 
 std::vector<float> Tone(double seconds) {
   std::vector<float> v(static_cast<std::size_t>(seconds * 48000));
-  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000 * i / 48000));
+  for (std::size_t i = 0; i < v.size(); ++i)
+    v[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000 * i / 48000));
   return v;
 }
 
@@ -64,7 +65,10 @@ QString Figures(QList<qint64> ms) {
   std::sort(ms.begin(), ms.end());
   QStringList all;
   for (qint64 v : ms) all << QString::number(v);
-  return QStringLiteral("median %1 ms, largest %2 ms (%3)").arg(ms[ms.size() / 2]).arg(ms.back()).arg(all.join(", "));
+  return QStringLiteral("median %1 ms, largest %2 ms (%3)")
+      .arg(ms[ms.size() / 2])
+      .arg(ms.back())
+      .arg(all.join(", "));
 }
 
 }  // namespace
@@ -78,9 +82,11 @@ class SpectrumLatencyTest : public QObject {
   void initTestCase() {
     bool ok = false;
     Pactl({QStringLiteral("info")}, &ok);
-    if (!ok) QSKIP("no PulseAudio server: the spectrum's latency is not measured (run under scripts/test.sh)");
+    if (!ok)
+      QSKIP("no PulseAudio server: the spectrum's latency is not measured (run under scripts/test.sh)");
     for (const QStringList& args :
-         {QStringList{"load-module", "module-null-sink", "sink_name=sonexa_latency_null", "rate=48000", "channels=1"},
+         {QStringList{"load-module", "module-null-sink", "sink_name=sonexa_latency_null", "rate=48000",
+                      "channels=1"},
           QStringList{"load-module", "module-remap-source", "source_name=sonexa_latency_mic",
                       "master=sonexa_latency_null.monitor"}}) {
       modules_.prepend(Pactl(args, &ok));

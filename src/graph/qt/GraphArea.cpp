@@ -6,9 +6,9 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
-#include <QPolygonF>
 #include <QLabel>
 #include <QPainter>
+#include <QPolygonF>
 
 #include "graph/FilterResponse.h"
 #include "graph/qt/GraphPainting.h"
@@ -111,7 +111,8 @@ void PlotImage::paintBackgroundCurves(QPainter& painter) const {
   painter.setFont(font);
   const QFontMetrics metrics(font);
   int width = 0;
-  for (const BackgroundCurve& curve : backgroundCurves_) width = std::max(width, metrics.horizontalAdvance(curve.label));
+  for (const BackgroundCurve& curve : backgroundCurves_)
+    width = std::max(width, metrics.horizontalAdvance(curve.label));
   const int row = metrics.height();
   const QRect box(this->width() - width - 34, 4, width + 30, row * int(backgroundCurves_.size()) + 6);
   painter.setPen(QColor(210, 210, 210));
@@ -122,7 +123,8 @@ void PlotImage::paintBackgroundCurves(QPainter& painter) const {
     painter.setPen(QPen(curve.colour, 2));
     painter.drawLine(box.left() + 5, y + row / 2, box.left() + 19, y + row / 2);
     painter.setPen(QColor(80, 80, 80));
-    painter.drawText(QRect(box.left() + 24, y, width + 4, row), Qt::AlignVCenter | Qt::AlignLeft, curve.label);
+    painter.drawText(QRect(box.left() + 24, y, width + 4, row), Qt::AlignVCenter | Qt::AlignLeft,
+                     curve.label);
     y += row;
   }
   painter.restore();

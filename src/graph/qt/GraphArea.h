@@ -30,8 +30,9 @@ struct BackgroundCurve {
 };
 
 // The plot "Image1": shows its picture (grid, spectrum bars, anything drawn with DrawGraphLine), the
-// background curves with their legend, and the response curve on top of them. The curve is kept as a path and stroked whenever the plot is painted, so it
-// is anti-aliased at the screen's own pixel ratio and stays sharp on HiDPI screens.
+// background curves with their legend, and the response curve on top of them. The curve is kept as a path and
+// stroked whenever the plot is painted, so it is anti-aliased at the screen's own pixel ratio and stays sharp
+// on HiDPI screens.
 class PlotImage : public QWidget {
   Q_OBJECT
  public:
@@ -46,7 +47,9 @@ class PlotImage : public QWidget {
   // resizes.
   void setBackgroundCurves(QVector<BackgroundCurve> curves);
   const QVector<BackgroundCurve>& backgroundCurves() const { return backgroundCurves_; }
-  void setCoordinates(std::function<GraphCoordinates()> coordinates) { coordinates_ = std::move(coordinates); }
+  void setCoordinates(std::function<GraphCoordinates()> coordinates) {
+    coordinates_ = std::move(coordinates);
+  }
   const QPainterPath& curve() const { return curve_; }
   QColor curveColour() const { return curveColour_; }
 

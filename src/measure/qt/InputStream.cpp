@@ -10,7 +10,9 @@ namespace sonexa::measure {
 
 InputStream::InputStream(QObject* parent) : QObject(parent) {}
 
-InputStream::~InputStream() { stop(); }
+InputStream::~InputStream() {
+  stop();
+}
 
 bool InputStream::start(const QAudioDevice& device) {
   stop();
@@ -65,7 +67,8 @@ void InputStream::readAvailable() {
   const char* p = partial_.constData();
   for (qsizetype i = 0; i < frames; ++i) {
     double sum = 0;
-    for (int c = 0; c < channels; ++c) sum += format_.normalizedSampleValue(p + i * frameBytes + c * format_.bytesPerSample());
+    for (int c = 0; c < channels; ++c)
+      sum += format_.normalizedSampleValue(p + i * frameBytes + c * format_.bytesPerSample());
     mono[i] = static_cast<float>(sum / channels);
   }
   partial_.remove(0, frames * frameBytes);

@@ -12,7 +12,8 @@ namespace sonexa::measure {
 SignalGenerator::SignalGenerator(QAudioFormat format, std::vector<float> signal)
     : format_(format), signal_(std::move(signal)) {}
 
-SignalGenerator::SignalGenerator(QAudioFormat format, PinkNoise noise) : format_(format), noise_(std::move(noise)) {}
+SignalGenerator::SignalGenerator(QAudioFormat format, PinkNoise noise)
+    : format_(format), noise_(std::move(noise)) {}
 
 qint64 SignalGenerator::generate(char* data, qint64 maxSize) {
   const int channels = format_.channelCount();
@@ -41,7 +42,9 @@ qint64 SignalGenerator::generate(char* data, qint64 maxSize) {
 
 OutputStream::OutputStream(QObject* parent) : QObject(parent) {}
 
-OutputStream::~OutputStream() { stop(); }
+OutputStream::~OutputStream() {
+  stop();
+}
 
 std::optional<QAudioFormat> OutputStream::chooseFormat(const QAudioDevice& device, bool manyChannels) const {
   const int preferred = std::clamp(device.preferredFormat().channelCount(), 1, 8);

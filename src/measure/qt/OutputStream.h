@@ -58,7 +58,8 @@ class OutputStream : public QObject {
 
  private:
   std::optional<QAudioFormat> chooseFormat(const QAudioDevice& device, bool manyChannels) const;
-  bool startWith(const QAudioDevice& device, const QAudioFormat& format, std::unique_ptr<SignalGenerator> generator);
+  bool startWith(const QAudioDevice& device, const QAudioFormat& format,
+                 std::unique_ptr<SignalGenerator> generator);
   void feed();
 
   std::unique_ptr<QAudioSink> sink_;

@@ -15,14 +15,16 @@ namespace {
 
 constexpr std::size_t kNoiseSkip = kMeasureRate / 10;  // the input's first 100 ms may hold its start-up
 constexpr std::size_t kNoiseLength = kMeasureRate / 2;
-constexpr std::size_t kTail = kMeasureRate / 2;         // recorded after the sweep was handed over
+constexpr std::size_t kTail = kMeasureRate / 2;  // recorded after the sweep was handed over
 constexpr std::size_t kNothingPlayed = 5 * kMeasureRate;
 
 }  // namespace
 
 SweepMeasurement::SweepMeasurement(QObject* parent) : QObject(parent) {}
 
-SweepMeasurement::~SweepMeasurement() { shutDown(); }
+SweepMeasurement::~SweepMeasurement() {
+  shutDown();
+}
 
 void SweepMeasurement::start(const SweepRequest& request) {
   shutDown();
@@ -66,7 +68,8 @@ void SweepMeasurement::onSamples(const QVector<float>& mono) {
   }
   // Sweep: wait until the output has taken the whole sweep, then record the tail.
   const std::size_t length = deconvolver_->inverse().size();
-  if (playedMark_ == 0 && output_->framesDelivered() >= static_cast<qint64>(length)) playedMark_ = recording_.size();
+  if (playedMark_ == 0 && output_->framesDelivered() >= static_cast<qint64>(length))
+    playedMark_ = recording_.size();
   if (playedMark_ != 0 && recording_.size() >= playedMark_ + kTail) return finishSweep();
   if (recording_.size() - sweepStart_ > length + kNothingPlayed) fail(SweepFailure::NothingPlayed);
 }
@@ -98,7 +101,9 @@ void SweepMeasurement::finishSweep() {
   Measurement m = PowerAverage(results_);
   if (request_.calibration) ApplyCalibration(m, *request_.calibration);
   m.name = request_.name.isEmpty()
-               ? QStringLiteral("Sweep %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))).toStdString()
+               ? QStringLiteral("Sweep %1")
+                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")))
+                     .toStdString()
                : request_.name.toStdString();
   shutDown();
   emit finished(m);

@@ -35,12 +35,12 @@ struct SweepRequest {
 enum class SweepFailure {
   NoOutputDevice,  // no such output, or no audio server at all
   NoInputDevice,
-  OutputFailed,    // the output refused 48 kHz or stopped
+  OutputFailed,  // the output refused 48 kHz or stopped
   InputFailed,
-  Clipping,        // see LevelReport
+  Clipping,  // see LevelReport
   NearNoiseFloor,
-  NothingPlayed,   // the output took no samples for seconds
-  Stopped,         // stop() was called
+  NothingPlayed,  // the output took no samples for seconds
+  Stopped,        // stop() was called
 };
 
 class SweepMeasurement : public QObject {
@@ -76,8 +76,8 @@ class SweepMeasurement : public QObject {
   QAudioDevice outputDevice_;
   std::optional<SweepDeconvolver> deconvolver_;
   std::vector<float> recording_;
-  std::size_t sweepStart_ = 0;   // where the output started, in recording_
-  std::size_t playedMark_ = 0;   // recording_'s size when the whole sweep had been handed to the output
+  std::size_t sweepStart_ = 0;  // where the output started, in recording_
+  std::size_t playedMark_ = 0;  // recording_'s size when the whole sweep had been handed to the output
   int sweep_ = 0;
   std::vector<Measurement> results_;
 };

@@ -31,8 +31,9 @@ namespace sonexa::ui {
 namespace {
 
 // Colours of the measurements in turn: clear against the grid and unlike the orange EQ curve.
-const QColor kColours[] = {QColor(0, 114, 189), QColor(119, 172, 48), QColor(126, 47, 142), QColor(77, 190, 238),
-                           QColor(162, 20, 47),  QColor(0, 150, 136),  QColor(90, 90, 90)};
+const QColor kColours[] = {QColor(0, 114, 189),  QColor(119, 172, 48), QColor(126, 47, 142),
+                           QColor(77, 190, 238), QColor(162, 20, 47),  QColor(0, 150, 136),
+                           QColor(90, 90, 90)};
 const QColor kLiveColour(40, 40, 200);
 
 constexpr int kSmoothing[] = {0, 48, 24, 12, 6, 3};
@@ -80,7 +81,12 @@ struct MeasureController::Widgets {
 MeasureController::MeasureController(const ChannelToolsView& tools, const GraphPanelView& graph,
                                      const Language& language, Dialogs& dialogs, SpectrumController& spectrum,
                                      QWidget* window, QObject* parent)
-    : QObject(parent), tools_(tools), graph_(graph), language_(language), dialogs_(dialogs), spectrum_(spectrum),
+    : QObject(parent),
+      tools_(tools),
+      graph_(graph),
+      language_(language),
+      dialogs_(dialogs),
+      spectrum_(spectrum),
       window_(window) {
   if (tools_.measure) connect(tools_.measure, &QToolButton::clicked, this, [this] { open(); });
 }
@@ -92,7 +98,9 @@ MeasureController::~MeasureController() {
   delete panel_;
 }
 
-QString MeasureController::text(UiText id) const { return language_.text(id); }
+QString MeasureController::text(UiText id) const {
+  return language_.text(id);
+}
 
 void MeasureController::open() {
   if (!panel_) build();
@@ -229,7 +237,8 @@ void MeasureController::build() {
   });
   connect(w.analyser, &QPushButton::toggled, this, &MeasureController::onAnalyserToggled);
   connect(w.averaging, &QComboBox::currentIndexChanged, this, [this](int index) {
-    analyser_.setMode(index == 1 ? measure::AveragingMode::Infinite : measure::AveragingMode::Exponential, 1.0);
+    analyser_.setMode(index == 1 ? measure::AveragingMode::Infinite : measure::AveragingMode::Exponential,
+                      1.0);
   });
   connect(w.keep, &QPushButton::clicked, this, &MeasureController::onKeepAverage);
   connect(w.calibrationChoose, &QPushButton::clicked, this, &MeasureController::onChooseCalibration);
@@ -270,8 +279,8 @@ void MeasureController::retranslate() {
   w.import->setText(text(UiText::MeasureImport));
   w.save->setText(text(UiText::MeasureSave));
   w.remove->setText(text(UiText::MeasureDelete));
-  w.list->setHeaderLabels({text(UiText::MeasureColumnName), text(UiText::MeasureColumnTime),
-                           text(UiText::MeasureColumnChannel)});
+  w.list->setHeaderLabels(
+      {text(UiText::MeasureColumnName), text(UiText::MeasureColumnTime), text(UiText::MeasureColumnChannel)});
   const auto refill = [](QComboBox* box, const QStringList& items) {
     const int index = std::max(0, box->currentIndex());
     const QSignalBlocker block(box);
@@ -296,7 +305,8 @@ void MeasureController::fillDevices() {
   w.input->clear();
   w.output->addItem(text(UiText::MeasureDefaultDevice), QString());
   w.input->addItem(text(UiText::MeasureDefaultDevice), QString());
-  for (const measure::AudioDeviceEntry& d : measure::OutputDevices()) w.output->addItem(d.description, d.name);
+  for (const measure::AudioDeviceEntry& d : measure::OutputDevices())
+    w.output->addItem(d.description, d.name);
   for (const measure::AudioDeviceEntry& d : measure::InputDevices()) w.input->addItem(d.description, d.name);
 }
 
@@ -321,9 +331,8 @@ void MeasureController::onStartClicked() {
   w.pink->setChecked(false);
   w.analyser->setChecked(false);
   sweep_ = std::make_unique<measure::SweepMeasurement>();
-  connect(sweep_.get(), &measure::SweepMeasurement::sweepStarted, this, [this](int n, int of) {
-    setStatus(text(UiText::MeasureSweepOf).arg(n).arg(of));
-  });
+  connect(sweep_.get(), &measure::SweepMeasurement::sweepStarted, this,
+          [this](int n, int of) { setStatus(text(UiText::MeasureSweepOf).arg(n).arg(of)); });
   connect(sweep_.get(), &measure::SweepMeasurement::finished, this, &MeasureController::onSweepFinished);
   connect(sweep_.get(), &measure::SweepMeasurement::failed, this, &MeasureController::onSweepFailed);
   w.start->setText(text(UiText::MeasureStop));
@@ -340,13 +349,27 @@ void MeasureController::onSweepFailed(measure::SweepFailure failure, const measu
   w_->start->setText(text(UiText::MeasureStart));
   QString why;
   switch (failure) {
-    case measure::SweepFailure::NoOutputDevice: why = text(UiText::MeasureNoOutput); break;
-    case measure::SweepFailure::NoInputDevice: why = text(UiText::MeasureNoInput); break;
-    case measure::SweepFailure::OutputFailed: why = text(UiText::MeasureOutputFailed); break;
-    case measure::SweepFailure::InputFailed: why = text(UiText::MeasureInputFailed); break;
-    case measure::SweepFailure::NothingPlayed: why = text(UiText::MeasureNothingPlayed); break;
-    case measure::SweepFailure::Stopped: setStatus(text(UiText::MeasureStopped)); return;
-    case measure::SweepFailure::Clipping: why = text(UiText::MeasureClipping); break;
+    case measure::SweepFailure::NoOutputDevice:
+      why = text(UiText::MeasureNoOutput);
+      break;
+    case measure::SweepFailure::NoInputDevice:
+      why = text(UiText::MeasureNoInput);
+      break;
+    case measure::SweepFailure::OutputFailed:
+      why = text(UiText::MeasureOutputFailed);
+      break;
+    case measure::SweepFailure::InputFailed:
+      why = text(UiText::MeasureInputFailed);
+      break;
+    case measure::SweepFailure::NothingPlayed:
+      why = text(UiText::MeasureNothingPlayed);
+      break;
+    case measure::SweepFailure::Stopped:
+      setStatus(text(UiText::MeasureStopped));
+      return;
+    case measure::SweepFailure::Clipping:
+      why = text(UiText::MeasureClipping);
+      break;
     case measure::SweepFailure::NearNoiseFloor:
       why = text(UiText::MeasureNearNoise).arg(report.signalDbfs, 0, 'f', 1).arg(report.noiseDbfs, 0, 'f', 1);
       break;
@@ -391,9 +414,10 @@ void MeasureController::onAnalyserToggled(bool on) {
     dialogs_.inform(why, text(UiText::MeasureCaption));
     return;
   }
-  connect(analyserInput_.get(), &measure::InputStream::samplesReady, this, [this](const QVector<float>& mono) {
-    analyser_.feed(std::span(mono.constData(), static_cast<std::size_t>(mono.size())));
-  });
+  connect(analyserInput_.get(), &measure::InputStream::samplesReady, this,
+          [this](const QVector<float>& mono) {
+            analyser_.feed(std::span(mono.constData(), static_cast<std::size_t>(mono.size())));
+          });
   w_->liveTimer->start();
 }
 
@@ -401,7 +425,9 @@ void MeasureController::onKeepAverage() {
   if (analyser_.blocks() == 0) return;
   measure::Measurement m = analyser_.average(true);
   if (calibration_) measure::ApplyCalibration(m, *calibration_);
-  m.name = QStringLiteral("%1 %2").arg(text(UiText::MeasureAnalyser), QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))).toStdString();
+  m.name = QStringLiteral("%1 %2")
+               .arg(text(UiText::MeasureAnalyser), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")))
+               .toStdString();
   add(std::move(m), w_->channel->currentText());
 }
 
@@ -410,16 +436,35 @@ QString MeasureController::fileErrorText(const QString& file, const measure::Fil
   const QString detail = QString::fromStdString(e.detail);
   using measure::FileProblem;
   switch (e.problem) {
-    case FileProblem::None: break;
-    case FileProblem::CannotOpen: why = text(UiText::MeasureProblemCannotOpen); break;
-    case FileProblem::NoPoints: why = text(UiText::MeasureProblemNoPoints); break;
-    case FileProblem::NotANumber: why = text(UiText::MeasureProblemNotANumber).arg(detail); break;
-    case FileProblem::MissingColumn: why = text(UiText::MeasureProblemMissingColumn); break;
-    case FileProblem::NoFrequencyColumn: why = text(UiText::MeasureProblemNoFrequency); break;
-    case FileProblem::NoMagnitudeColumn: why = text(UiText::MeasureProblemNoMagnitude); break;
-    case FileProblem::FrequencyNotPositive: why = text(UiText::MeasureProblemNotPositive).arg(detail); break;
-    case FileProblem::FrequencyNotRising: why = text(UiText::MeasureProblemNotRising).arg(detail); break;
-    case FileProblem::CannotWrite: why = text(UiText::MeasureProblemCannotWrite); break;
+    case FileProblem::None:
+      break;
+    case FileProblem::CannotOpen:
+      why = text(UiText::MeasureProblemCannotOpen);
+      break;
+    case FileProblem::NoPoints:
+      why = text(UiText::MeasureProblemNoPoints);
+      break;
+    case FileProblem::NotANumber:
+      why = text(UiText::MeasureProblemNotANumber).arg(detail);
+      break;
+    case FileProblem::MissingColumn:
+      why = text(UiText::MeasureProblemMissingColumn);
+      break;
+    case FileProblem::NoFrequencyColumn:
+      why = text(UiText::MeasureProblemNoFrequency);
+      break;
+    case FileProblem::NoMagnitudeColumn:
+      why = text(UiText::MeasureProblemNoMagnitude);
+      break;
+    case FileProblem::FrequencyNotPositive:
+      why = text(UiText::MeasureProblemNotPositive).arg(detail);
+      break;
+    case FileProblem::FrequencyNotRising:
+      why = text(UiText::MeasureProblemNotRising).arg(detail);
+      break;
+    case FileProblem::CannotWrite:
+      why = text(UiText::MeasureProblemCannotWrite);
+      break;
   }
   const QString name = QFileInfo(file).fileName();
   return e.line > 0 ? text(UiText::MeasureFileError).arg(name).arg(e.line).arg(why)
@@ -427,9 +472,11 @@ QString MeasureController::fileErrorText(const QString& file, const measure::Fil
 }
 
 void MeasureController::onChooseCalibration() {
-  const QString file = dialogs_.chooseFile(
-      Dialogs::FileChoice::Open,
-      {text(UiText::MeasureCalibration), text(UiText::MeasureFileFilter), QStringLiteral("measure/calibration"), {}, {}});
+  const QString file = dialogs_.chooseFile(Dialogs::FileChoice::Open, {text(UiText::MeasureCalibration),
+                                                                       text(UiText::MeasureFileFilter),
+                                                                       QStringLiteral("measure/calibration"),
+                                                                       {},
+                                                                       {}});
   if (file.isEmpty()) {
     // Cancelled: a calibration in use is dropped only by choosing none, so nothing changes.
     return;
@@ -445,9 +492,11 @@ void MeasureController::onChooseCalibration() {
 }
 
 void MeasureController::onImport() {
-  const QString file = dialogs_.chooseFile(
-      Dialogs::FileChoice::Open,
-      {text(UiText::MeasureImport), text(UiText::MeasureFileFilter), QStringLiteral("measure/files"), {}, {}});
+  const QString file = dialogs_.chooseFile(Dialogs::FileChoice::Open, {text(UiText::MeasureImport),
+                                                                       text(UiText::MeasureFileFilter),
+                                                                       QStringLiteral("measure/files"),
+                                                                       {},
+                                                                       {}});
   if (file.isEmpty()) return;
   const auto read = measure::ReadMeasurementFile(file.toStdString());
   if (!read.ok()) {
@@ -462,12 +511,13 @@ void MeasureController::onSave() {
   if (!item) return;
   const auto& entry = entries_[static_cast<std::size_t>(w_->list->indexOfTopLevelItem(item))];
   const QString file = dialogs_.chooseFile(
-      Dialogs::FileChoice::Save, {text(UiText::MeasureSave), text(UiText::MeasureFileFilter),
-                                  QStringLiteral("measure/files"), QString::fromStdString(entry.measurement.name) + ".txt",
-                                  QStringLiteral("txt")});
+      Dialogs::FileChoice::Save,
+      {text(UiText::MeasureSave), text(UiText::MeasureFileFilter), QStringLiteral("measure/files"),
+       QString::fromStdString(entry.measurement.name) + ".txt", QStringLiteral("txt")});
   if (file.isEmpty()) return;
   const measure::FileError e = measure::WriteMeasurementFile(file.toStdString(), entry.measurement);
-  if (e.problem != measure::FileProblem::None) dialogs_.inform(fileErrorText(file, e), text(UiText::MeasureCaption));
+  if (e.problem != measure::FileProblem::None)
+    dialogs_.inform(fileErrorText(file, e), text(UiText::MeasureCaption));
 }
 
 void MeasureController::onDelete() {
@@ -529,12 +579,14 @@ void MeasureController::redrawCurves() {
     const double offset = band.high > 0 ? measure::AlignmentOffset(m, band.low, band.high) : 0.0;
     graph::BackgroundCurve c{label, colour, {}};
     c.points.reserve(static_cast<qsizetype>(m.frequencyHz.size()));
-    for (std::size_t i = 0; i < m.frequencyHz.size(); ++i) c.points.append({m.frequencyHz[i], m.magnitudeDb[i] + offset});
+    for (std::size_t i = 0; i < m.frequencyHz.size(); ++i)
+      c.points.append({m.frequencyHz[i], m.magnitudeDb[i] + offset});
     curves.append(std::move(c));
   };
   for (const MeasurementEntry& e : entries_)
     if (e.shown) toCurve(e.measurement, QString::fromStdString(e.measurement.name), e.colour);
-  if (analyserInput_ && analyser_.blocks() > 0) toCurve(analyser_.average(true), text(UiText::MeasureAnalyser), kLiveColour);
+  if (analyserInput_ && analyser_.blocks() > 0)
+    toCurve(analyser_.average(true), text(UiText::MeasureAnalyser), kLiveColour);
   graph_.area->plot()->setBackgroundCurves(std::move(curves));
 }
 

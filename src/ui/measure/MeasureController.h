@@ -56,7 +56,8 @@ class MeasureController : public QObject {
 
  public:
   MeasureController(const ChannelToolsView& tools, const GraphPanelView& graph, const Language& language,
-                    Dialogs& dialogs, SpectrumController& spectrum, QWidget* window, QObject* parent = nullptr);
+                    Dialogs& dialogs, SpectrumController& spectrum, QWidget* window,
+                    QObject* parent = nullptr);
   ~MeasureController() override;
 
   // Opens (and builds, the first time) the panel.
