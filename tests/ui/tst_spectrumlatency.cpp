@@ -123,7 +123,7 @@ class SpectrumLatencyTest : public QObject {
       signal.insert(signal.end(), t.begin(), t.end());
     }
     signal.resize(signal.size() + 24000, 0.0f);
-    QVERIFY(tone.startSignal(*sink, signal));
+    QVERIFY(tone.startSignal(*sink, signal, 40));
     QList<qint64> soundToBars;
     for (int i = 0; i < kRounds; ++i) {
       QElapsedTimer guard;
@@ -140,7 +140,7 @@ class SpectrumLatencyTest : public QObject {
     tone.stop();
 
     // Click to first bars: the tone plays all along, the spectrum is switched on.
-    QVERIFY(tone.startSignal(*sink, Tone(30)));
+    QVERIFY(tone.startSignal(*sink, Tone(30), 40));
     QList<qint64> clickToBars;
     for (int i = 0; i < 5; ++i) {
       rig.press("PinPPBtn");  // off: the graph without bars

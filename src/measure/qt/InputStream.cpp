@@ -52,7 +52,9 @@ void InputStream::stop() {
   source_->disconnect(this);
   if (io_) io_->disconnect(this);
   source_->stop();
-  source_.reset();
+  // Stopping may be asked from a handler of the source's own signals: it is deleted once control is
+  // back in the event loop.
+  source_.release()->deleteLater();
   io_ = nullptr;
   partial_.clear();
 }

@@ -61,10 +61,10 @@ std::optional<QAudioFormat> OutputStream::chooseFormat(const QAudioDevice& devic
 }
 
 bool OutputStream::startWith(const QAudioDevice& device, const QAudioFormat& format,
-                             std::unique_ptr<SignalGenerator> generator) {
+                             std::unique_ptr<SignalGenerator> generator, int bufferMs) {
   generator_ = std::move(generator);
   sink_ = std::make_unique<QAudioSink>(device, format);
-  sink_->setBufferSize(format.bytesForDuration(40000));
+  sink_->setBufferSize(format.bytesForDuration(qint64(bufferMs) * 1000));
   io_ = sink_->start();
   if (io_ == nullptr || sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
     stop();
@@ -90,11 +90,11 @@ void OutputStream::feed() {
   if (filled > 0) io_->write(bytes.constData(), filled);
 }
 
-bool OutputStream::startSignal(const QAudioDevice& device, std::vector<float> signal) {
+bool OutputStream::startSignal(const QAudioDevice& device, std::vector<float> signal, int bufferMs) {
   stop();
   const auto format = chooseFormat(device, false);
   if (!format) return false;
-  return startWith(device, *format, std::make_unique<SignalGenerator>(*format, std::move(signal)));
+  return startWith(device, *format, std::make_unique<SignalGenerator>(*format, std::move(signal)), bufferMs);
 }
 
 bool OutputStream::startPinkNoise(const QAudioDevice& device, double levelDbfs) {
@@ -102,7 +102,8 @@ bool OutputStream::startPinkNoise(const QAudioDevice& device, double levelDbfs) 
   const auto format = chooseFormat(device, true);
   if (!format) return false;
   return startWith(device, *format,
-                   std::make_unique<SignalGenerator>(*format, PinkNoise(format->channelCount(), levelDbfs)));
+                   std::make_unique<SignalGenerator>(*format, PinkNoise(format->channelCount(), levelDbfs)),
+                   100);
 }
 
 void OutputStream::stop() {
@@ -111,7 +112,7 @@ void OutputStream::stop() {
   if (sink_) {
     sink_->disconnect(this);
     sink_->stop();
-    sink_.reset();
+    sink_.release()->deleteLater();  // may be asked from a handler of the sink's own signals
   }
   io_ = nullptr;
   generator_.reset();

@@ -1,6 +1,6 @@
 // Playing a measuring signal on an audio output: a fixed signal (a sweep) followed by silence for as long
 // as the output stays open, or pink noise (each channel its own generator). 48 kHz, float or 16-bit, in
-// push mode: a 10 ms timer fills the sink's 40 ms buffer, so what is played reaches the output soon.
+// push mode: a 10 ms timer keeps the sink's buffer full.
 
 #pragma once
 
@@ -46,7 +46,9 @@ class OutputStream : public QObject {
   ~OutputStream() override;
 
   // Plays signal once, then silence. False when the device takes no 48 kHz format or cannot start.
-  bool startSignal(const QAudioDevice& device, std::vector<float> signal);
+  // bufferMs: the sink's buffer; a sweep takes a long one (latency does not matter to it, a gap would),
+  // a tone whose arrival is timed a short one.
+  bool startSignal(const QAudioDevice& device, std::vector<float> signal, int bufferMs = 250);
   // Plays pink noise at levelDbfs RMS on every channel of the device.
   bool startPinkNoise(const QAudioDevice& device, double levelDbfs);
   void stop();
@@ -59,7 +61,7 @@ class OutputStream : public QObject {
  private:
   std::optional<QAudioFormat> chooseFormat(const QAudioDevice& device, bool manyChannels) const;
   bool startWith(const QAudioDevice& device, const QAudioFormat& format,
-                 std::unique_ptr<SignalGenerator> generator);
+                 std::unique_ptr<SignalGenerator> generator, int bufferMs);
   void feed();
 
   std::unique_ptr<QAudioSink> sink_;

@@ -89,6 +89,10 @@ graph::SpectrumBars SpectrumController::bars(const graph::GraphCoordinates& plot
 void SpectrumController::onTick() {
   if (drag_.dragging) return;
   if (analyser_.Cycle() != spectrum::SpectrumStep::Draw) return;
+  // The drawing comes six ticks after the cycle's analysis; the buffer handed over since then is analysed
+  // again (one 2048-point transform, microseconds), so the bars lag the sound by the capture's 21 ms
+  // period and the wait for the next drawing, not by 60 ms more.
+  analyser_.AnalyseSpectrum();
   graph_.area->DrawAnalysisOverlay(bars(graph_.area->coordinates()));
 }
 
