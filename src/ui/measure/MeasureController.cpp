@@ -183,7 +183,8 @@ void MeasureController::build() {
   w.analyser = named(new QPushButton(panel_), "MeasureAnalyserBtn");
   w.analyser->setCheckable(true);
   w.averaging = named(new QComboBox(panel_), "MeasureAveragingBox");
-  w.averaging->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  w.averaging->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  w.averaging->setMinimumContentsLength(11);
   w.keep = named(new QPushButton(panel_), "MeasureKeepBtn");
   noiseRow->addWidget(w.pink);
   noiseRow->addWidget(w.pinkLevel);
