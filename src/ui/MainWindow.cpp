@@ -127,7 +127,8 @@ void MainWindow::buildHiddenPages() {
   if (hiddenPagesBuilt_) return;
   hiddenPagesBuilt_ = true;
   firstHiddenPageControl_ = controls_.controls().size();
-  pageBuilderControls_ += buildOtherPageContents(controls_, views_.sheets, kSubTabColumn, sheetSizes_, views_.pages);
+  pageBuilderControls_ +=
+      buildOtherPageContents(controls_, views_.sheets, kSubTabColumn, sheetSizes_, views_.pages);
   // Built under a window that may already show: the sheets are hidden pages of their page controls, so
   // their new children stay out of sight until their sheet is chosen.
   emit hiddenPagesBuilt();

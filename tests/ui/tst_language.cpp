@@ -116,7 +116,8 @@ class LanguageTest : public QObject {
       if (sonexa::ui::textId(c).isEmpty()) withoutId << c->objectName();
       carried.insert(sonexa::ui::textId(c));
     }
-    QVERIFY2(withoutId.isEmpty(), qPrintable(QStringLiteral("no text id: ") + withoutId.join(QStringLiteral(", "))));
+    QVERIFY2(withoutId.isEmpty(),
+             qPrintable(QStringLiteral("no text id: ") + withoutId.join(QStringLiteral(", "))));
     QStringList missing;
     QSet<QString> ids;
     for (const sonexa::ui::ControlText& text : sonexa::ui::controlTexts()) {
@@ -125,7 +126,8 @@ class LanguageTest : public QObject {
       ids.insert(id);
       if (!carried.contains(id)) missing << id;
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("carried by no control: ") + missing.join(QStringLiteral(", "))));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("carried by no control: ") + missing.join(QStringLiteral(", "))));
   }
 
   // Labels carrying numbers, panes, picture buttons and the model caption are not swapped.
@@ -163,7 +165,7 @@ class LanguageTest : public QObject {
       QObject* c = it.key();
       if (hasFixedText(c)) continue;
       const sonexa::ui::ControlText* text = sonexa::ui::controlText(sonexa::ui::textId(c));
-      const QString expected = text ? QString::fromUtf8(text->english)
+      const QString expected = text                         ? QString::fromUtf8(text->english)
                                : sonexa::ui::isBilingual(c) ? sonexa::ui::bilingualText(c, 0)
                                                             : it.value();
       switched += sonexa::ui::isBilingual(c);
@@ -184,7 +186,8 @@ class LanguageTest : public QObject {
       if (it.key() == group) continue;
       if (sonexa::ui::controlCaption(it.key()) != it.value()) wrong << it.key()->objectName();
     }
-    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("back in Chinese: ") + wrong.join(QStringLiteral(", "))));
+    QVERIFY2(wrong.isEmpty(),
+             qPrintable(QStringLiteral("back in Chinese: ") + wrong.join(QStringLiteral(", "))));
   }
 
   // Sheets built after a switch come up in the language of the moment.
