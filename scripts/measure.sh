@@ -122,5 +122,6 @@ else
 fi
 
 # 5. sonexa-cli: start to its first frame on a pseudo-terminal, median of 15 runs.
-read -r cli_median cli_min cli_max < <(python3 bench/cli_first_frame.py "$dir/app/sonexa-cli" 15)
-printf 'sonexa-cli start to its first frame: median %.1f ms (%.1f to %.1f)\n' "$cli_median" "$cli_min" "$cli_max"
+read -r cli_median cli_min cli_max cpu_median cpu_min cpu_max < <(python3 bench/cli_first_frame.py "$dir/app/sonexa-cli" 15)
+printf 'sonexa-cli start to its first frame: median %.1f ms (%.1f to %.1f); CPU used by then %.1f ms (%.1f to %.1f)\n' \
+  "$cli_median" "$cli_min" "$cli_max" "$cpu_median" "$cpu_min" "$cpu_max"
