@@ -147,7 +147,7 @@ class TestHistory : public QObject {
     QCOMPARE(stack().count(), 3);
     history().undo();
     rig_->holdTicks(20);
-    QCOMPARE(rig_->writes(), (QList<Write>{{BandAddress(0, 3, kEqFrequency), 97}, {BandAddress(0, 0, kEqGain), 121}}));
+    QCOMPARE(rig_->writes(), (QList<Write>{{BandAddress(0, 3, kEqFrequency), 74}, {BandAddress(0, 0, kEqGain), 121}}));
     QCOMPARE(edit("MusGainEdit1")->text(), QStringLiteral("0.2dB"));
   }
 

@@ -275,12 +275,12 @@ ChannelToolsView buildChannelTools(ControlRegistry& registry, QWidget* strip) {
   view.redo = makeToolButton(registry, history, "RedoBtn", "\u21B7", -1, nullptr);
   for (QToolButton* b : {view.undo, view.redo}) {
     b->setMinimumWidth(0);
-    b->setFixedWidth(22);
+    b->setFixedWidth(18);
     history->layout()->addWidget(b);
   }
   layout->insertWidget(layout->indexOf(view.eqFile) + 1, history);
   // The strip is tight on the output pages: the groups stand closer to make room for them.
-  layout->setSpacing(8);
+  layout->setSpacing(6);
   return view;
 }
 
