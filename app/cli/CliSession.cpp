@@ -8,6 +8,7 @@
 
 #include "cli/JsonText.h"
 #include "cli/ParameterAccess.h"
+#include "cli/SetupDiff.h"
 #include "model/PageSelection.h"
 #include "model/Registers.h"
 #include "presets/EqImport.h"
@@ -72,6 +73,7 @@ void CliSession::start() {
 
 bool CliSession::checkBeforeConnecting() {
   switch (command_.verb) {
+    case Verb::Diff:
     case Verb::Restore:
       // A damaged file is refused before the processor hears anything, not even a connect.
       restoreFile_ = presets::ReadParameterFileAt(command_.file);
@@ -170,7 +172,7 @@ void CliSession::finish(int exitCode, const std::string& error) {
 
 void CliSession::showPage(const SelectionState& selection) {
   model_.selection() = selection;
-  LoadPageView(model_.image(), selection, selection.OutputMode);
+  model_.pullView(selection.OutputMode);
 }
 
 std::optional<ParameterRef> CliSession::showTarget() {
@@ -220,6 +222,15 @@ void CliSession::onOnline() {
       return eqExport();
     case Verb::EqImport:
       return eqImport();
+    case Verb::Diff: {
+      // The file over the processor's memory (its blocks 25..29 stay the processor's) against the memory.
+      const ParameterImage file = ImageWithWords(model_.image(), presets::FileWords(restoreFile_.file.entries));
+      const std::vector<Difference> differences = DiffSetups(file, model_.image(), model_.stores());
+      std::string text = command_.json ? DifferencesJson(differences) : DifferencesText(differences);
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      if (!text.empty()) print(text);
+      return finish(differences.empty() ? kExitDone : kExitDifferent);
+    }
     case Verb::Help:
     case Verb::List:
       return finish(kExitDone);
@@ -270,7 +281,7 @@ void CliSession::backup() {
 void CliSession::restore() {
   // The processor's blocks 25..29 are in the image from the download; the file's blocks 0..24 and input
   // select go over it, then everything goes up.
-  presets::ApplyParameterFile(restoreFile_.file, model_.image());
+  model_.storeGroup(presets::FileWords(restoreFile_.file.entries), ChangeCause::FileLoad);
   driver_.controller().UploadAll();
   await([this] { return driver_.controller().Online(); },
         [this] {

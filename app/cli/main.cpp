@@ -17,6 +17,9 @@
 #include "CliSession.h"
 #include "cli/CommandLine.h"
 #include "cli/ParameterList.h"
+#include "cli/SetupDiff.h"
+#include "presets/ParameterFile.h"
+#include "presets/ParameterFolder.h"
 
 using namespace sonexa::cli;
 
@@ -34,6 +37,28 @@ int RunMeasure(char** argv) {
   std::fprintf(stderr, "sonexa-cli: measure: sonexa-measure cannot be run (%s)\n", std::strerror(errno));
   return kExitUsage;
 }
+
+namespace {
+
+// Commands that work on files alone: a diff of two parameter files.
+int RunOffline(const Command& command) {
+  sonexa::ParameterImage images[2];
+  const std::string files[2] = {command.file, command.otherFile};
+  for (int i = 0; i < 2; ++i) {
+    const sonexa::presets::ReadResult read = sonexa::presets::ReadParameterFileAt(files[i]);
+    if (read.status != sonexa::presets::LoadStatus::Loaded) {
+      std::fprintf(stderr, "sonexa-cli: %s\n", read.detail.c_str());
+      return kExitFile;
+    }
+    images[i] = ImageWithWords(images[i], sonexa::presets::FileWords(read.file.entries));
+  }
+  const std::vector<Difference> differences = DiffSetups(images[0], images[1], sonexa::DeviceStores{});
+  const std::string out = command.json ? DifferencesJson(differences) + "\n" : DifferencesText(differences);
+  std::fputs(out.c_str(), stdout);
+  return differences.empty() ? kExitDone : kExitDifferent;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -57,6 +82,8 @@ int main(int argc, char** argv) {
     std::fputs(text.c_str(), stdout);
     return kExitDone;
   }
+
+  if (!NeedsProcessor(command)) return RunOffline(command);
 
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("sonexa-cli"));

@@ -28,6 +28,8 @@ Commands:
   preset save PRESET NAME             store the current settings as a user preset
   eq export PAGE FILE                 write the EQ of a page as filter text
   eq import PAGE FILE                 set the EQ of a page from filter text
+  diff FILE_A [FILE_B]                list the parameters two parameter files (or a file and the
+                                      processor) set differently
   help [COMMAND]                      this text, or the help of one command
 
 Options:
@@ -56,6 +58,16 @@ uploads shows on standard error while that is a terminal.
 Test aid: with SONEXA_FAST_TIMERS=1 in the environment the link's timers run faster (search 200 ms,
 sequencer 25 ms, hold 10 ms) with every tick count unchanged; for tests against the simulated
 processor only.
+)";
+
+constexpr std::string_view kDiffHelp = R"(Usage: sonexa-cli diff FILE_A [FILE_B]
+
+Lists every parameter that the parameter file FILE_A sets differently from FILE_B, or, without FILE_B,
+from the processor's memory (which is read first; nothing is written). One line per parameter: page,
+control, the value in A and the value in B, separated by tabs. With --json:
+  {"same":false,"differences":[{"page":"music","control":"MusGainEdit3","address":"0x0014",
+   "a":"-3.0dB","b":"0.0dB","rawA":105,"rawB":120}]}
+Exit status 0 when the setups are the same, 4 when they differ; 3 for a missing or damaged file.
 )";
 
 constexpr std::string_view kGetHelp = R"(Usage: sonexa-cli get [--page PAGE] PARAMETER
@@ -245,6 +257,11 @@ bool NeedsProcessor(Verb verb) {
   return verb != Verb::Help && verb != Verb::List;
 }
 
+bool NeedsProcessor(const Command& command) {
+  if (command.verb == Verb::Diff) return command.otherFile.empty();
+  return NeedsProcessor(command.verb);
+}
+
 std::string HelpText(std::string_view topic) {
   if (topic == "get") return Expand(kGetHelp);
   if (topic == "set") return Expand(kSetHelp);
@@ -255,6 +272,7 @@ std::string HelpText(std::string_view topic) {
   if (topic == "presets") return Expand(kPresetsHelp);
   if (topic == "preset") return Expand(kPresetHelp);
   if (topic == "eq") return Expand(kEqHelp);
+  if (topic == "diff") return Expand(kDiffHelp);
   return Expand(kOverview);
 }
 
@@ -320,8 +338,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.helpTopic = words.size() > 1 ? words[1] : std::string();
     return command;
   }
-  if (verb == "get" || verb == "set" || verb == "dump" || verb == "backup" || verb == "restore" ||
-      verb == "presets" || verb == "list") {
+  if (verb == "diff") {
+    command.verb = Verb::Diff;
+  } else if (verb == "get" || verb == "set" || verb == "dump" || verb == "backup" || verb == "restore" ||
+             verb == "presets" || verb == "list") {
     command.verb = verb == "get"       ? Verb::Get
                    : verb == "set"     ? Verb::Set
                    : verb == "dump"    ? Verb::Dump
@@ -432,6 +452,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (command.file.empty()) return Refuse("eq needs a FILE", topic);
       break;
     }
+    case Verb::Diff:
+      if (rest.empty()) return Refuse("diff needs a FILE_A", topic);
+      if (rest.size() > 2) return Refuse("unexpected argument " + JsonString(rest[2]), topic);
+      command.file = rest[0];
+      if (rest.size() == 2) command.otherFile = rest[1];
+      if (command.file.empty() || (rest.size() == 2 && command.otherFile.empty()))
+        return Refuse("diff needs file names", topic);
+      break;
     case Verb::Help:
       break;
   }

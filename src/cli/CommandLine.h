@@ -19,6 +19,7 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitUsage = 1;  // a refused command line or value; also a save refused in user mode
 inline constexpr int kExitLink = 2;   // no processor found, or the link was lost
 inline constexpr int kExitFile = 3;   // a file missing, damaged, unsuitable or unwritable
+inline constexpr int kExitDifferent = 4;  // diff: the two setups differ
 
 enum class Verb {
   Help,
@@ -33,6 +34,7 @@ enum class Verb {
   EqExport,
   EqImport,
   List,
+  Diff,
 };
 
 struct Command {
@@ -46,7 +48,8 @@ struct Command {
   std::string target;              // Get, Set: the parameter id, name or address as typed
   std::optional<Page> page;        // Get, Set, List: --page; EqExport, EqImport: the EQ page
   std::string value;               // Set: the value as typed
-  std::string file;                // Backup, Restore, EqExport, EqImport
+  std::string file;                // Backup, Restore, EqExport, EqImport, Diff (FILE_A)
+  std::string otherFile;           // Diff: FILE_B; empty: the processor's memory
   int preset = -1;                 // PresetLoad, PresetSave: 0..21
   std::string presetName;          // PresetSave
 };
@@ -68,5 +71,7 @@ std::string HelpText(std::string_view topic);
 
 // True for the commands that talk to the processor.
 bool NeedsProcessor(Verb verb);
+// Same for a whole command: a diff of two files needs no processor.
+bool NeedsProcessor(const Command& command);
 
 }  // namespace sonexa::cli

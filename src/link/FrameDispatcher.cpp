@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "link/FrameCodec.h"
 
@@ -28,8 +29,7 @@ std::string ReportDump(std::span<const uint8_t> frame) {
 
 }  // namespace
 
-FrameDispatcher::FrameDispatcher(ParameterImage& image, DeviceStores& stores)
-    : image_(image), stores_(stores) {}
+FrameDispatcher::FrameDispatcher(ParameterModel& model) : model_(model), stores_(model.stores()) {}
 
 void FrameDispatcher::setNameCounter(const int* counter) {
   if (counter) {
@@ -71,11 +71,15 @@ FrameDispatcher::Outcome FrameDispatcher::DispatchFrame(std::span<const uint8_t>
   if (block < kControlBlock) {
     const std::size_t words = payloadSize / 2;
     std::size_t stored = 0;
+    std::vector<WordValue> received;
+    received.reserve(words);
     for (std::size_t k = 0; k < words; ++k) {
       const int value = p[2 * k] + 256 * p[2 * k + 1];
-      if (!image_.setDevice(block, index + static_cast<int>(k), value)) break;
+      if (!ParameterImage::Contains(block, index + static_cast<int>(k))) break;
+      received.push_back({MakeAddress(block, index + static_cast<int>(k)), value});
       ++stored;
     }
+    model_.storeReceived(received);
     if (stored < words) {
       log("block " + std::to_string(block) + " data from index " + std::to_string(index) + ": " +
           std::to_string(words - stored) + " of " + std::to_string(words) +
@@ -136,7 +140,8 @@ FrameDispatcher::Outcome FrameDispatcher::DispatchFrame(std::span<const uint8_t>
       log("register " + std::to_string(index) + " frame without a word ignored");
       return outcome;
     }
-    image_.setDevice(kControlBlock, index, p[0] + 256 * p[1]);
+    const WordValue word{MakeAddress(kControlBlock, index), p[0] + 256 * p[1]};
+    model_.storeReceived(std::span<const WordValue>(&word, 1));
   }
   return outcome;
 }

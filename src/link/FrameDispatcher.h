@@ -8,7 +8,7 @@
 
 #include "link/DiagnosticLog.h"
 #include "model/DeviceStores.h"
-#include "model/ParameterImage.h"
+#include "model/ParameterModel.h"
 
 namespace sonexa {
 
@@ -16,8 +16,8 @@ namespace sonexa {
 // passwords into the DeviceStores, the device identity to its sink. A checksum mismatch is reported in the
 // diagnostic log (three lines) and the frame is dropped: its bytes are no longer what the processor sent,
 // and the download asks for them again. Nothing outside the image's 31 x 165 rows is ever written: frames
-// for blocks above 30 are dropped, words past index 164 are cut. It never writes the view image and never
-// sends anything.
+// for blocks above 30 are dropped, words past index 164 are cut. The words of a frame are stored through
+// the model as one group (cause Receive); it never sends anything.
 class FrameDispatcher {
  public:
   // What became of one frame.
@@ -31,7 +31,7 @@ class FrameDispatcher {
   // Reads the link controller's NameCounter (number of the next name request) to place a preset name.
   using NameCounterSource = std::function<int()>;
 
-  FrameDispatcher(ParameterImage& image, DeviceStores& stores);
+  explicit FrameDispatcher(ParameterModel& model);
 
   // Where the number of the next name request comes from; without one, names are dropped.
   void setNameCounterSource(NameCounterSource source) { nameCounter_ = std::move(source); }
@@ -49,7 +49,7 @@ class FrameDispatcher {
  private:
   void log(const std::string& line);
 
-  ParameterImage& image_;
+  ParameterModel& model_;
   DeviceStores& stores_;
   NameCounterSource nameCounter_;
   DiagnosticLog* log_ = nullptr;

@@ -210,7 +210,7 @@ class LinkController {
   void LinkDown(LinkMessage message);
 
   ParameterModel& model_;
-  ParameterImage& image_;
+  const ParameterImage& image_;
   LinkPort& port_;
   LinkView& view_;
   FrameAssembler* assembler_ = nullptr;

@@ -10,10 +10,13 @@ namespace sonexa::link {
 
 WritePipeline::WritePipeline(LinkController& link, ParameterModel& model) : link_(link), model_(model) {}
 
-void WritePipeline::SetParameter(ParamAddress pageAddress, int value) {
-  model_.Store(pageAddress, value);
-  const ParamAddress device = DeviceAddress(pageAddress, model_.selection());
+void WritePipeline::SetParameter(ParamAddress pageAddress, int value, ChangeCause cause) {
+  const ParamAddress device = model_.store(pageAddress, value, cause);
   if (suppressSend_) return;
+  SendWord(device, value);
+}
+
+void WritePipeline::SendWord(ParamAddress device, int value) {
   if (!link_.Online()) {
     // The value waits in the image for the processor's return. An image that never came from a
     // processor (nothing downloaded yet) holds nothing worth writing back.
@@ -46,8 +49,17 @@ void WritePipeline::SetParameter(ParamAddress pageAddress, int value) {
   }
 }
 
-void WritePipeline::SetParameterPaced(ParamAddress pageAddress, int value) {
-  SetParameter(pageAddress, value);
+void WritePipeline::SendWordPaced(ParamAddress device, int value) {
+  SendWord(device, value);
+  link_.linkSignals().AckReceived = false;
+}
+
+void WritePipeline::SendWordsPaced(std::span<const WordValue> words) {
+  for (const WordValue& word : words) SendWordPaced(word.at, word.value);
+}
+
+void WritePipeline::SetParameterPaced(ParamAddress pageAddress, int value, ChangeCause cause) {
+  SetParameter(pageAddress, value, cause);
   link_.linkSignals().AckReceived = false;
 }
 

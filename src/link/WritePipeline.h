@@ -1,6 +1,7 @@
 // The write path of every parameter change: store in both images, send or queue, supervise the line.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "link/PendingWriteQueue.h"
@@ -35,10 +36,16 @@ class WritePipeline {
   // Stores the value at the page address (and its device address) through the model, which announces
   // the change, and sends or queues it. A change stored while the link is down is marked unsent in
   // the model, so that the processor's return can ask which side wins.
-  void SetParameter(ParamAddress pageAddress, int value);
+  void SetParameter(ParamAddress pageAddress, int value, ChangeCause cause = ChangeCause::Edit);
   // SetParameter, then the line counts as busy: the writes that follow wait in the queue and leave
   // one per acknowledgement.
-  void SetParameterPaced(ParamAddress pageAddress, int value);
+  void SetParameterPaced(ParamAddress pageAddress, int value, ChangeCause cause = ChangeCause::Edit);
+  // Sends or queues a word the model already holds (device address); offline it is marked unsent.
+  void SendWord(ParamAddress deviceAddress, int value);
+  // SendWord, then the line counts as busy (see SetParameterPaced).
+  void SendWordPaced(ParamAddress deviceAddress, int value);
+  // Words stored as one group, sent one per acknowledgement (the first at once when the line is free).
+  void SendWordsPaced(std::span<const WordValue> words);
   // Sends a preset save (number 0..21, name cut or padded to 20 characters) straight to the port and
   // waits for the processor's acknowledgement of that frame; then the link is online again and the
   // saved message shows.
@@ -51,7 +58,7 @@ class WritePipeline {
   const PendingWriteQueue& Queue() const { return queue_; }
   PendingWriteQueue& Queue() { return queue_; }
 
-  // While set, SetParameter stores without sending or queueing (programmatic control moves).
+  // While set, SetParameter stores without sending or queueing (a download or upload is running).
   bool SuppressSend() const { return suppressSend_; }
   void SetSuppressSend(bool suppress) { suppressSend_ = suppress; }
 
@@ -71,23 +78,6 @@ class WritePipeline {
   int holdTicks_ = 0;
   int retryCount_ = 0;
   bool suppressSend_ = false;
-};
-
-// Suppresses sending for its lifetime and puts the previous setting back (programmatic control moves,
-// page refreshes; they may nest).
-class SuppressSendScope {
- public:
-  explicit SuppressSendScope(WritePipeline& pipeline)
-      : pipeline_(pipeline), previous_(pipeline.SuppressSend()) {
-    pipeline_.SetSuppressSend(true);
-  }
-  ~SuppressSendScope() { pipeline_.SetSuppressSend(previous_); }
-  SuppressSendScope(const SuppressSendScope&) = delete;
-  SuppressSendScope& operator=(const SuppressSendScope&) = delete;
-
- private:
-  WritePipeline& pipeline_;
-  bool previous_;
 };
 
 }  // namespace sonexa::link

@@ -82,3 +82,39 @@ void ResetAllEqImages(ParameterImage& image, const SelectionState& selection) {
 }
 
 }  // namespace sonexa
+
+namespace sonexa {
+
+std::vector<WordValue> EqResetWords(int block, const SelectionState& selection) {
+  std::vector<WordValue> words;
+  if (block < 0 || block > 27) return words;
+  const int base = EqBaseTable[static_cast<std::size_t>(block)];
+  const int bands = EqBandCountTable[static_cast<std::size_t>(block)];
+  for (int band = 0; band < bands; ++band) {
+    for (int field = 0; field < kEqFieldCount; ++field) {
+      const int index = EqBandAddress(base, band, field);
+      words.push_back({DeviceAddress(MakeAddress(block, index), selection), DefaultBandField(block, band, field)});
+    }
+  }
+  return words;
+}
+
+std::vector<WordValue> AllEqDefaultWords() {
+  std::vector<WordValue> words;
+  // Every EQ in its own block (no channel selection applies), the music EQ in both banks.
+  for (int block = 0; block <= 27; ++block) {
+    const int base = EqBaseTable[static_cast<std::size_t>(block)];
+    const int bands = EqBandCountTable[static_cast<std::size_t>(block)];
+    for (int band = 0; band < bands; ++band) {
+      for (int field = 0; field < kEqFieldCount; ++field) {
+        const int index = EqBandAddress(base, band, field);
+        const int value = DefaultBandField(block, band, field);
+        words.push_back({MakeAddress(block, index), value});
+        if (block == 0) words.push_back({MakeAddress(0, index - base + kMusicRightBase), value});
+      }
+    }
+  }
+  return words;
+}
+
+}  // namespace sonexa

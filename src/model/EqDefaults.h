@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "model/ParameterImage.h"
+#include "model/ParameterModel.h"
 
 namespace sonexa {
 
@@ -26,5 +28,12 @@ int DefaultBandField(int block, int band, int field);
 // the view image at each band address, the device image at its bank-transformed address, and the music
 // right-channel EQ (block 0, indexes 85..159) in the device image as well.
 void ResetAllEqImages(ParameterImage& image, const SelectionState& selection);
+
+// The device words of an EQ reset of device block `block` (0..27; nothing for others), in band and field
+// order, at the addresses the selection gives them (the music EQ's right bank while it is selected).
+std::vector<WordValue> EqResetWords(int block, const SelectionState& selection);
+// The device words of every EQ of blocks 0..27 at its defaults, the music right-channel EQ included: the
+// flat EQ the images start from.
+std::vector<WordValue> AllEqDefaultWords();
 
 }  // namespace sonexa

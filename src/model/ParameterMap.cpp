@@ -539,4 +539,10 @@ void SeedLowPassFrequencies(ParameterImage& image) {
   for (ParamAddress a : LowPassFrequencyAddresses()) image.setDeviceAt(a, kLowPassSeed);
 }
 
+std::vector<WordValue> LowPassSeedWords() {
+  std::vector<WordValue> words;
+  for (ParamAddress a : LowPassFrequencyAddresses()) words.push_back({a, kLowPassSeed});
+  return words;
+}
+
 }  // namespace sonexa

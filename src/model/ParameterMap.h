@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/ParameterImage.h"
+#include "model/ParameterModel.h"
 
 namespace sonexa {
 
@@ -136,6 +137,8 @@ ParamAddress ResolveQField(ParamAddress a, const ParameterImage& image);
 // the first download (20200 Hz), so that an unread image does not cut the response curve at 19.7 Hz.
 std::vector<ParamAddress> LowPassFrequencyAddresses();
 inline constexpr int kLowPassSeed = 360;
+// The same seed as device words, to store through the model.
+std::vector<WordValue> LowPassSeedWords();
 void SeedLowPassFrequencies(ParameterImage& image);
 
 }  // namespace sonexa

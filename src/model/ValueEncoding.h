@@ -184,23 +184,7 @@ struct LastEdit {
 // Editing state shared by all edit boxes apart from the current edit itself (a widget the ui keeps).
 struct EditingState {
   std::string lastAcceptedText;  // restored into the current edit when typed text is rejected
-  bool barSyncGuard = false;     // the program itself is moving a track bar
   LastEdit lastEdit;
-};
-
-// Sets barSyncGuard for its lifetime, so track-bar change handlers ignore the programmatic move.
-class BarSyncScope {
- public:
-  explicit BarSyncScope(EditingState& state) : state_(state), previous_(state.barSyncGuard) {
-    state_.barSyncGuard = true;
-  }
-  ~BarSyncScope() { state_.barSyncGuard = previous_; }
-  BarSyncScope(const BarSyncScope&) = delete;
-  BarSyncScope& operator=(const BarSyncScope&) = delete;
-
- private:
-  EditingState& state_;
-  bool previous_;
 };
 
 }  // namespace sonexa

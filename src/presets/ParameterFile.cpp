@@ -233,4 +233,11 @@ bool ApplyParameterFile(const ParsedFile& file, ParameterImage& image) {
   return true;
 }
 
+std::vector<WordValue> FileWords(const std::vector<FileEntry>& entries) {
+  std::vector<WordValue> words;
+  words.reserve(entries.size());
+  for (const FileEntry& entry : entries) words.push_back({entry.address, entry.value});
+  return words;
+}
+
 }  // namespace sonexa::presets

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/ParameterImage.h"
+#include "model/ParameterModel.h"
 
 namespace sonexa::presets {
 
@@ -74,5 +75,8 @@ ParsedFile ParseParameterFile(std::string_view contents);
 // Writes the entries of an accepted file into the device image (never the view image); does nothing and
 // returns false for a refused one.
 bool ApplyParameterFile(const ParsedFile& file, ParameterImage& image);
+
+// The entries of a file as device words, to store through the model as one group.
+std::vector<WordValue> FileWords(const std::vector<FileEntry>& entries);
 
 }  // namespace sonexa::presets

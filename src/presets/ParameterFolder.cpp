@@ -210,14 +210,20 @@ ReadResult ReadParameterFileAt(const fs::path& path) {
   return result;
 }
 
-LoadResult LoadParameterFile(const fs::path& folder, std::string_view name, ParameterImage& image) {
+LoadResult ReadParameterFile(const fs::path& folder, std::string_view name) {
   if (ValidateFileName(name) != NameCheck::Ok)
     return Failure<LoadResult>(LoadStatus::InvalidName, NotAName(name));
   ReadResult read = ReadParameterFileAt(ParameterFilePath(folder, name));
   if (read.status != LoadStatus::Loaded) return Failure<LoadResult>(read.status, std::move(read.detail));
-  ApplyParameterFile(read.file, image);
   LoadResult result;
   result.entries = std::move(read.file.entries);
+  return result;
+}
+
+LoadResult LoadParameterFile(const fs::path& folder, std::string_view name, ParameterImage& image) {
+  LoadResult result = ReadParameterFile(folder, name);
+  if (result.status != LoadStatus::Loaded) return result;
+  for (const FileEntry& entry : result.entries) image.setDeviceAt(entry.address, entry.value);
   return result;
 }
 

@@ -70,6 +70,8 @@ struct LoadResult {
 // image; the view image is never touched.
 LoadResult LoadParameterFile(const std::filesystem::path& folder, std::string_view name,
                              ParameterImage& image);
+// Reads and verifies the file for `name` without applying it: `entries` holds what a load would store.
+LoadResult ReadParameterFile(const std::filesystem::path& folder, std::string_view name);
 
 // A file read and verified but not applied yet: `file` holds its entries when `status` is Loaded.
 struct ReadResult {

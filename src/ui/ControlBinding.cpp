@@ -31,8 +31,12 @@ bool IsPane(const QWidget* w) {
 }  // namespace
 
 void ControlBinding::BuildBindings(const ControlRegistry& controls, ParameterImage& image, bool complete) {
-  buildTables(controls, complete);
+  BuildBindings(controls, complete);
   SeedLowPassFrequencies(image);
+}
+
+void ControlBinding::BuildBindings(const ControlRegistry& controls, bool complete) {
+  buildTables(controls, complete);
 }
 
 void ControlBinding::ExtendBindings(const ControlRegistry& controls) {

@@ -43,6 +43,8 @@ class ControlBinding {
   // `complete` false: the window still lacks controls it will build later, so the names not found are not
   // reported; ExtendBindings() follows once they exist.
   void BuildBindings(const ControlRegistry& controls, ParameterImage& image, bool complete = true);
+  // The tables alone; the window seeds the low-pass slots through the model (LowPassSeedWords).
+  void BuildBindings(const ControlRegistry& controls, bool complete);
   // Builds the tables again over a registry that has grown since BuildBindings, as BuildBindings would,
   // but leaves the image alone (the low-pass slots were seeded once, and may hold the processor's values
   // by now). Addresses re-targeted since go back to their built values, as with BuildBindings.

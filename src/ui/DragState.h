@@ -13,6 +13,8 @@ struct DragState {
   int dragIndex = -1;
   // Where the pointer was when the drag started or last stepped.
   QPoint dragStart;
+  // Presses of a point so far: a new press starts a new undo step even within a run.
+  int presses = 0;
 };
 
 }  // namespace sonexa::ui

@@ -122,6 +122,40 @@ enum class UiText {
   EqTwoHighPass,     // %1 filters
   EqTwoLowPass,      // %1 filters
   EqPageChanged,     // the page shown changed while the dialog was open
+  // Undo and redo: the tooltips (%1 the step) and the names of steps.
+  HistoryUndo,
+  HistoryRedo,
+  HistoryNothingToUndo,
+  HistoryNothingToRedo,
+  StepEqReset,
+  StepCopy,
+  StepFileLoad,
+  StepEqImport,
+  StepRemote,
+  StepAutoEq,
+  StepAbSwitch,  // %1 the slot
+  StepSetting,   // %1 block.index of a parameter without an EQ name
+  StepWords,     // %1 the number of parameters
+  FieldType,
+  FieldFrequency,
+  FieldGain,
+  FieldQ,
+  PageSystem,
+  // A/B setup slots.
+  SetupStore,       // %1 the slot
+  SetupSaveFile,    // %1 the slot
+  SetupEmpty,       // %1 the slot
+  SetupSwitching,   // %1 the slot, %2 words written, %3 words in all
+  SetupSwitched,    // %1 the slot, %2 words
+  SetupSlotTip,     // %1 the slot
+  // Comparing a parameter file with the current setup.
+  CompareAction,
+  CompareCaption,  // %1 the file
+  CompareSame,
+  CompareColumnPage,
+  CompareColumnControl,
+  CompareColumnFile,
+  CompareColumnCurrent,
   // Names of the EQs the pages show, for the import dialog and the suggested export file name.
   EqPageMusic,
   EqPageMusicRight,

@@ -1,6 +1,7 @@
 // Building and wiring the program, and its start-up when the main window first shows.
 #include "ui/Program.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QEvent>
 #include <QStandardPaths>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "model/EqDefaults.h"
+#include "model/ParameterMap.h"
 #include "presets/ParameterFolder.h"
 
 namespace sonexa::ui {
@@ -65,6 +67,7 @@ Program::Program(const ProgramOptions& options)
       graph(model, binding, editor, window, spectrum, drag),
       access(model, link.controller(), navigation, window.views(), language, dialogs),
       languageSwitch(model, language, window.controls(), window.views().pageBar, presenter),
+      history(model, link.controller(), navigation, binding, drag, language),
       options_(options) {
   dialogs.setOwner(&window);
   presenter.attach(link, statusDialog);
@@ -72,6 +75,10 @@ Program::Program(const ProgramOptions& options)
   link.controller().SetAutoReconnect(true);
   link.driver().setPacing(options.pacing);
   presenter.showMainWindow = [this] { window.show(); };
+  history.attachButtons(window.views().tools.undo, window.views().tools.redo, &window);
+  QObject::connect(&languageSwitch, &LanguageController::languageChanged, &history,
+                   [this] { history.updateButtons(); });
+  QObject::connect(&refresh, &RefreshController::barShown, &panel, &RightPanelController::showVolumeBar);
   QObject::connect(&window, &MainWindow::firstShown, &window, [this] { startUp(); });
   QObject::connect(&window, &MainWindow::hiddenPagesBuilt, &window, [this] { onHiddenPagesBuilt(); });
   QObject::connect(&window, &MainWindow::firstPainted, &window, [this] {
@@ -102,11 +109,15 @@ void Program::attachControls() {
 
 void Program::startUp() {
   started_ = true;
-  binding.BuildBindings(window.controls(), model.image(), window.hasHiddenPages());
+  binding.BuildBindings(window.controls(), window.hasHiddenPages());
   attachControls();
 
-  // Every channel's EQ starts flat in the image, without sending; every page shows it.
-  ResetAllEqImages(model.image(), model.selection());
+  // Every channel's EQ starts flat in the image and every low-pass filter open, without sending; every
+  // page shows it.
+  std::vector<WordValue> start = LowPassSeedWords();
+  const std::vector<WordValue> flat = AllEqDefaultWords();
+  start.insert(start.end(), flat.begin(), flat.end());
+  model.storeGroup(start, ChangeCause::Startup);
   model.Notify({ChangeKind::PageChanged, ChangeCause::Reset, -1, 0, kRefreshAll});
 
   // The port search (listing the ports takes a while): at once, or when the first frame is on the screen.

@@ -30,6 +30,7 @@
 #include "ui/editing/EditController.h"
 #include "ui/eqtext/EqTextController.h"
 #include "ui/graph/GraphController.h"
+#include "ui/history/EditHistory.h"
 #include "ui/language/LanguageController.h"
 #include "ui/link/LinkPresenter.h"
 #include "ui/measure/MeasureController.h"
@@ -96,6 +97,7 @@ class Program {
   GraphController graph;
   AccessController access;
   LanguageController languageSwitch;
+  EditHistory history;
 
  private:
   // Runs once, when the main window is first shown.

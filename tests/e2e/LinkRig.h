@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/ModelTestAccess.h"
 #include "device/Pty.h"
 #include "device/qt/SimulatorHost.h"
 #include "link/FrameCodec.h"
@@ -119,7 +120,7 @@ struct Rig {
   std::unique_ptr<SimulatorHost> host;
   std::unique_ptr<ui::LinkPresenter> presenter;
   std::unique_ptr<ui::LinkForm> linkForm;
-  ParameterImage& image() { return model.image(); }
+  ParameterImage& image() { return ModelTestAccess::image(model); }
   SelectionState& selection() { return model.selection(); }
   DeviceStores& stores() { return model.stores(); }
   ui::StatusDialog& dialog() { return statusDialog; }

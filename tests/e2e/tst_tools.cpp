@@ -63,7 +63,7 @@ class ToolsEndToEnd : public QObject {
   // "同步" links the music channels: the link flag is written, the right EQ becomes a copy of the left
   // one in the PC's image; leaving the link with the right button copies again and edits go right.
   void syncAndRightOnTheMusicPage() {
-    ParameterImage& image = rig_->program->model.image();
+    const ParameterImage& image = rig_->program->model.image();
     rig_->press("SameBtn");
     QCOMPARE(settledWrites(), (QList<Write>{{MakeAddress(0, kMusicLinkIndex), 1}}));
     for (int i = 10; i <= 84; ++i) QCOMPARE(image.device(0, i + 75), image.device(0, i));

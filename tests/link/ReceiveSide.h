@@ -7,7 +7,8 @@
 #include "link/FrameDispatcher.h"
 #include "link/LinkSignals.h"
 #include "model/DeviceStores.h"
-#include "model/ParameterImage.h"
+#include "model/ParameterModel.h"
+#include "support/ModelTestAccess.h"
 
 namespace sonexa::linktest {
 
@@ -15,13 +16,14 @@ namespace sonexa::linktest {
 // with the diagnostic log and the device-identity sink of the test's choosing.
 template <typename Log, typename Identity>
 struct ReceiveSide {
-  ParameterImage image;
-  DeviceStores stores;
+  ParameterModel model;
+  ParameterImage& image = ModelTestAccess::image(model);
+  DeviceStores& stores = model.stores();
   LinkSignals link;
   Log log;
   Identity identity;
   int nameCounter = 0;
-  FrameDispatcher dispatcher{image, stores};
+  FrameDispatcher dispatcher{model};
   FrameAssembler assembler{link, dispatcher};
 
   ReceiveSide() {

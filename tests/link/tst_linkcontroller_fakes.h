@@ -12,6 +12,7 @@
 #include "link/FrameAssembler.h"
 #include "link/FrameCodec.h"
 #include "link/FrameDispatcher.h"
+#include "support/ModelTestAccess.h"
 #include "link/LinkController.h"
 #include "link/LinkPort.h"
 #include "link/LinkView.h"
@@ -90,7 +91,7 @@ class RecordingView : public sonexa::link::LinkView {
 struct LinkRig {
   LinkRig()
       : controller(model, port, view),
-        dispatcher(image, stores),
+        dispatcher(model),
         assembler(controller.linkSignals(), dispatcher) {
     dispatcher.setNameCounter(controller.NameCounterPointer());
     controller.AttachAssembler(&assembler);
@@ -116,7 +117,7 @@ struct LinkRig {
   }
 
   sonexa::ParameterModel model;
-  sonexa::ParameterImage& image = model.image();
+  sonexa::ParameterImage& image = sonexa::ModelTestAccess::image(model);
   sonexa::SelectionState& selection = model.selection();
   sonexa::DeviceStores& stores = model.stores();
   RecordingPort port;

@@ -299,8 +299,9 @@ class TestReconnect : public QObject {
     }
     WritePipeline& pipeline = rig.controller.pipeline();
     if (situation == "suppressed offline") {
-      SuppressSendScope suppress(pipeline);
+      pipeline.SetSuppressSend(true);
       pipeline.SetParameter(0x0203, 9);
+      pipeline.SetSuppressSend(false);
     } else if (situation == "file offline") {
       rig.controller.UploadAll();
     } else if (situation == "queued at loss") {

@@ -514,19 +514,6 @@ class TestValueEncoding : public QObject {
     QCOMPARE(sonexa::kindFromHint(hint.toStdString()), kind);
   }
 
-  void barSyncScopeRestoresOuterState() {
-    EditingState state;
-    {
-      BarSyncScope outer(state);
-      QVERIFY(state.barSyncGuard);
-      {
-        BarSyncScope inner(state);
-        QVERIFY(state.barSyncGuard);
-      }
-      QVERIFY(state.barSyncGuard);
-    }
-    QVERIFY(!state.barSyncGuard);
-  }
 };
 
 QTEST_MAIN(TestValueEncoding)

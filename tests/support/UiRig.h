@@ -13,6 +13,7 @@
 
 #include "link/tst_linkcontroller_fakes.h"
 #include "support/Controls.h"
+#include "support/ModelTestAccess.h"
 #include "ui/Program.h"
 
 class QLineEdit;
@@ -34,7 +35,7 @@ class UiRig {
   sonexa::ui::Program& program() { return *program_; }
   sonexa::ui::MainWindow& window() { return program_->window; }
   sonexa::ParameterModel& model() { return program_->model; }
-  sonexa::ParameterImage& image() { return program_->model.image(); }
+  sonexa::ParameterImage& image() { return sonexa::ModelTestAccess::image(program_->model); }
   sonexa::PageState& page() { return program_->model.page(); }
   sonexa::SelectionState& selection() { return program_->model.selection(); }
   sonexa::link::LinkController& link() { return program_->link.controller(); }

@@ -54,10 +54,7 @@ class TestEditing : public QObject {
   void showStored(const char* name, int raw) {
     QWidget* control = find(name);
     StoreParameter(image(), selection(), binding().ResolveQField(binding().addressOf(control), image()), raw);
-    {
-      const link::SuppressSendScope quiet(rig_->link().pipeline());
-      editor().ShowValue(control, kStepNone, true, raw);
-    }
+    editor().showStored(control, raw);
     writes();
   }
 
@@ -76,7 +73,6 @@ class TestEditing : public QObject {
     // Online with the line free: every write leaves at once as one frame.
     rig_->link().pipeline().EmptyQueue();
     rig_->link().pipeline().SetSuppressSend(false);
-    rig_->model().SetRefreshing(false);
     image().Clear();
     selection() = SelectionState{};
     changes_.clear();
@@ -398,35 +394,29 @@ class TestEditing : public QObject {
   }
 
   void programmaticChangesSendNothing() {
-    // A refresh: flags set, values shown from the image, bars moved, band types selected.
-    rig_->model().SetRefreshing(true);
-    rig_->link().pipeline().SetSuppressSend(true);
+    // Showing is one way: values shown from the image, band types selected, nothing stored or sent.
     const LastEdit before = editor().lastEdit();
-    editor().ShowValue(find("MusGainEdit5"), kStepNone, true, 150);
-    find<QSlider>("MicHPFreBar")->setValue(90);
+    editor().showStored(find("MusGainEdit5"), 150);
     auto* box = find<QComboBox>("MusModeBox5");
-    box->setCurrentIndex(2);
-    editor().onBandTypeChanged(box);
+    editor().showStored(box, 2);
     QCOMPARE(writes(), QList<Write>());
     QCOMPARE(editor().lastEdit(), before);
-    QCOMPARE(image().viewAt(BandAddress(0, 4, kEqGain)), 150);
-    QCOMPARE(image().viewAt(MakeAddress(2, 10)), 90);
+    QCOMPARE(find<QLineEdit>("MusGainEdit5")->text(), QStringLiteral("6.0dB"));
+    QCOMPARE(image().viewAt(BandAddress(0, 4, kEqGain)), 0);
+    QCOMPARE(box->currentIndex(), 2);
     QVERIFY(find("MusLSQBtn5")->property("selected").toBool());
-    rig_->model().SetRefreshing(false);
-    rig_->link().pipeline().SetSuppressSend(false);
 
-    // Showing a stored gain moves its bar; the bar's handler must not write it back.
-    editor().ShowValue(find("MusGainEdit6"), kStepNone, true, 140);
+    // Showing a stored gain moves its bar; the bar's handler does not run.
+    editor().showStored(find("MusGainEdit6"), 140);
     QCOMPARE(find<QSlider>("MusEQGainBar6")->value(), 140);
     QCOMPARE(writes(), QList<Write>());
-    QVERIFY(!editor().BarSyncGuard());
 
-    // A stored Q above the table is shown as its top and cut in the view image.
+    // A stored Q above the table is shown as its top; the image keeps what the processor holds.
     StoreParameter(image(), selection(), BandAddress(0, 6, kEqType), 1);
     image().setViewAt(BandAddress(0, 6, kEqPeakQ), 130);
-    editor().ShowValue(find("MusQEdit7"), kStepNone, true, 0);
+    editor().showStored(find("MusQEdit7"), 130);
     QCOMPARE(find<QLineEdit>("MusQEdit7")->text(), QStringLiteral("128.00"));
-    QCOMPARE(image().viewAt(BandAddress(0, 6, kEqPeakQ)), 100);
+    QCOMPARE(image().viewAt(BandAddress(0, 6, kEqPeakQ)), 130);
     QCOMPARE(writes(), QList<Write>());
   }
 };

@@ -288,7 +288,6 @@ class NavigationTest : public QObject {
     QCOMPARE(p.pane("MicInputGainPane"), QStringLiteral("-5dB"));
     QCOMPARE(p.image.view(2, 0), 30);
     QCOMPARE(p.selection().MusicLink, int(kLinkBoth));
-    QVERIFY(!p.rig.model().Refreshing());
     QVERIFY(!p.suppress());
     QVERIFY(p.writes().isEmpty());
   }
@@ -711,25 +710,17 @@ class NavigationTest : public QObject {
     QCOMPARE(look(phase), ButtonLook::Up);
   }
 
-  // A refresh announces the stored states while it still suppresses sending, and the shown page after it
-  // has put the flags back; a refresh inside a suppressed stretch leaves it suppressed.
+  // A refresh announces the stored states, then the shown page; it stores nothing on the way.
   void refreshAnnouncesStatesThenThePage() {
     PageRig& p = clean();
     QStringList calls;
     const int id = p.rig.model().Subscribe([&](const ModelChange& c) {
-      if (c.kind == ChangeKind::ShowingStates)
-        calls << (p.rig.model().Refreshing() && p.suppress() ? "states" : "states late");
-      if (c.kind == ChangeKind::PageShown)
-        calls << QStringLiteral("shown %1 %2").arg(c.block).arg(p.rig.model().Refreshing() || p.suppress());
+      if (c.kind == ChangeKind::ShowingStates) calls << "states";
+      if (c.kind == ChangeKind::PageShown) calls << QStringLiteral("shown %1").arg(c.block);
+      if (c.kind == ChangeKind::Parameter || c.kind == ChangeKind::Words) calls << "stored";
     });
     p.refresh().RefreshPage(0);
-    QCOMPARE(calls, (QStringList{"states", "shown 0 0"}));
-    {
-      const link::SuppressSendScope quiet(p.rig.link().pipeline());
-      p.refresh().RefreshPage(0);
-      QVERIFY(p.suppress());
-    }
-    QVERIFY(!p.suppress());
+    QCOMPARE(calls, (QStringList{"states", "shown 0"}));
     p.rig.model().Unsubscribe(id);
   }
 };

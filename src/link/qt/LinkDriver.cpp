@@ -12,7 +12,7 @@ LinkDriver::LinkDriver(ParameterModel& model, LinkView& view, LinkPort* port, QO
       serial_(this),
       port_(port ? *port : static_cast<LinkPort&>(serial_)),
       observedPort_(port_),
-      dispatcher_(model.image(), model.stores()),
+      dispatcher_(model),
       controller_(model, observedPort_, view),
       assembler_(controller_.linkSignals(), dispatcher_),
       model_(model) {

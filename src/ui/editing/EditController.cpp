@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QWheelEvent>
 #include <algorithm>
@@ -143,6 +144,15 @@ bool EditController::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
   }
   switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+      // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and redo the window's steps, not the edit's typing.
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+      if ((mods == Qt::ControlModifier && (key->key() == Qt::Key_Z || key->key() == Qt::Key_Y)) ||
+          (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_Z))
+        return true;
+      break;
+    }
     case QEvent::MouseButtonRelease: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton && edit->rect().contains(mouse->position().toPoint())) {
@@ -185,30 +195,82 @@ bool EditController::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------------------
 // Value display
 
+bool EditController::showTarget(QWidget* control, ShowTarget& target) const {
+  if (qobject_cast<QLineEdit*>(control)) {
+    target = ShowTarget::Edit;
+  } else if (qobject_cast<QLabel*>(control)) {
+    target = ShowTarget::Pane;
+  } else if (auto* box = qobject_cast<QComboBox*>(control); box && valueKindOf(box) != 0) {
+    target = ShowTarget::BandTypeBox;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void EditController::showBarBlocked(ParamAddress address, int value) {
+  // The track bar beside the control follows without its handler running.
+  QAbstractSlider* bar = qobject_cast<QAbstractSlider*>(binding_.primary(address));
+  if (!bar) bar = qobject_cast<QAbstractSlider*>(binding_.extra(address, 0));
+  if (bar) {
+    const QSignalBlocker blocker(bar);
+    bar->setValue(value);
+  }
+}
+
+void EditController::showStored(QWidget* control, int raw) {
+  if (!control) return;
+  auto* box = qobject_cast<QComboBox*>(control);
+  ShowTarget target;
+  if (!showTarget(control, target)) {
+    // A list without a value kind (crossover types, input boxes): the item, or no selection.
+    if (box) {
+      const QSignalBlocker blocker(box);
+      box->setCurrentIndex(raw >= 0 && raw < box->count() ? raw : -1);
+    }
+    return;
+  }
+  const ShowRequest request = makeShowRequest(target, valueKindOf(control), binding_.addressOf(control),
+                                              kStepNone, true, raw, model_.image(), model_.selection(), true);
+  const ShowPlan plan = planShowValue(request);
+  if (!plan.handled) return;
+  if (box) {
+    const QSignalBlocker blocker(box);
+    box->setCurrentIndex(raw >= 0 && raw < box->count() ? std::min(plan.value, box->count() - 1) : -1);
+    if (binding_.extra(request.address, 0) && box->currentIndex() >= 0)
+      highlightBandType(request.address, box->currentIndex());
+    return;
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    const QSignalBlocker blocker(edit);
+    edit->setText(QString::fromStdString(plan.text));
+  } else if (auto* pane = qobject_cast<QLabel*>(control)) {
+    pane->setText(QString::fromStdString(plan.text));
+  }
+  showBarBlocked(request.address, plan.value);
+}
+
 void EditController::ShowValue(QWidget* control, int step, bool fromImage, double raw) {
   if (!control) return;
+  if (fromImage) {
+    showStored(control, static_cast<int>(raw));
+    return;
+  }
   ShowTarget target;
+  if (!showTarget(control, target)) return;
   auto* edit = qobject_cast<QLineEdit*>(control);
   auto* pane = qobject_cast<QLabel*>(control);
   auto* box = qobject_cast<QComboBox*>(control);
-  if (edit) {
-    target = ShowTarget::Edit;
-  } else if (pane) {
-    target = ShowTarget::Pane;
-  } else if (box && valueKindOf(box) != 0) {
-    target = ShowTarget::BandTypeBox;
-  } else {
-    return;
-  }
 
   const int kind = valueKindOf(control);
-  const ShowRequest request = makeShowRequest(target, kind, binding_.addressOf(control), step, fromImage, raw,
-                                              model_.image(), model_.selection(), model_.Refreshing());
+  const ShowRequest request = makeShowRequest(target, kind, binding_.addressOf(control), step, false, raw,
+                                              model_.image(), model_.selection(), false);
   const ShowPlan plan = planShowValue(request);
   if (!plan.handled) return;
   const ParamAddress address = request.address;
 
   if (plan.selectItem && box) {
+    const QSignalBlocker blocker(box);
     box->setCurrentIndex(std::min(plan.value, box->count() - 1));
   } else if (edit) {
     edit->setText(QString::fromStdString(plan.text));
@@ -219,20 +281,10 @@ void EditController::ShowValue(QWidget* control, int step, bool fromImage, doubl
     if (QLineEdit* bound = editAt(address)) currentEdit_ = bound;
   }
   if (plan.selectBand) SelectBand(control);
+  showBarBlocked(address, plan.value);
 
-  // Keep the track bar in step without its handler writing the value again.
-  QAbstractSlider* bar = qobject_cast<QAbstractSlider*>(binding_.primary(address));
-  if (!bar) bar = qobject_cast<QAbstractSlider*>(binding_.extra(address, 0));
-  if (bar) {
-    BarSyncScope guard(state_);
-    bar->setValue(plan.value);
-  }
-
-  // A value shown from the image is stored back by the refresh (its Q trimmed to the table); a user
-  // change is stored and sent by the write path below.
-  if (plan.trimStoredQ) model_.image().setViewAt(address, kQMaxIndex);
-  if (plan.storeNow && !plan.write) StoreParameter(model_.image(), model_.selection(), address, plan.value);
-  if (plan.write) pipeline_.SetParameter(address, plan.value);
+  // A user change is stored and sent by the write path.
+  if (plan.write || plan.storeNow) pipeline_.SetParameter(address, plan.value);
   if (plan.recordLastEdit) state_.lastEdit = LastEdit{address, plan.value};
 }
 
@@ -279,7 +331,7 @@ QLineEdit* EditController::editAt(ParamAddress address) const {
 
 int EditController::SelectBand(QWidget* control) {
   auto* edit = qobject_cast<QLineEdit*>(control);
-  if (!edit || model_.Refreshing()) return -1;
+  if (!edit) return -1;
   const ParamAddress address = binding_.addressOf(edit);
   const int blockClass = BlockClass(address);
   if (blockClass < 0 || blockClass > 7) return -1;
@@ -317,11 +369,18 @@ void EditController::onEditClicked(QLineEdit* clicked) {
   wheelEditActive_ = true;
   // Focus first, so that the edit being left commits its own typed text.
   edit->setFocus(Qt::MouseFocusReason);
+  if (dirty_ && currentEdit_ == edit) {
+    // A click into the edit being typed in commits what was typed, as leaving it would.
+    onEditLeft(edit);
+  } else {
+    // The edit shows its stored value (its text normalised) and its band becomes the selected one;
+    // nothing is stored or sent.
+    currentEdit_ = edit;
+    showStored(edit, model_.image().viewAt(binding_.ResolveQField(binding_.addressOf(edit), model_.image())));
+  }
   currentEdit_ = edit;
   state_.lastAcceptedText = edit->text().toStdString();
-  // The text is normalised, stored and its band selected; nothing goes to the processor.
-  link::SuppressSendScope quiet(pipeline_);
-  CommitEditText(kStepNone);
+  SelectBand(edit);
 }
 
 bool EditController::onEditKeyDown(QLineEdit* edit, int key) {
@@ -412,7 +471,7 @@ void EditController::onSpinUp(QWidget* spin) {
 }
 
 void EditController::onPaneBarMoved(QAbstractSlider* bar) {
-  if (!bar || state_.barSyncGuard) return;
+  if (!bar) return;
   if (auto* pane = qobject_cast<QLabel*>(binding_.secondary(binding_.addressOf(bar)))) {
     ShowValue(pane, kStepNone, false, bar->value());
   }
@@ -421,7 +480,7 @@ void EditController::onPaneBarMoved(QAbstractSlider* bar) {
 }
 
 void EditController::onGainBarMoved(QAbstractSlider* bar) {
-  if (!bar || state_.barSyncGuard) return;
+  if (!bar) return;
   QLineEdit* edit = editAt(binding_.addressOf(bar));
   if (!edit) return;
   currentEdit_ = edit;
@@ -449,7 +508,6 @@ void EditController::onBandTypeChanged(QComboBox* box) {
   if (item < 0) return;
   const ParamAddress address = binding_.addressOf(box);
   highlightBandType(address, item);
-  if (pipeline_.SuppressSend()) return;
   pipeline_.SetParameter(address, item);
 
   // A band-type box switches the Q edit between the peaking and the shelf slot, each keeping its own Q.
@@ -457,7 +515,7 @@ void EditController::onBandTypeChanged(QComboBox* box) {
     const ParamAddress qAddress = address + (isShelfType(item) ? kEqShelfQ : kEqPeakQ);
     if (QLineEdit* qEdit = editAt(qAddress)) {
       currentEdit_ = qEdit;
-      ShowValue(qEdit, kStepNone, true, model_.image().viewAt(qAddress));
+      showStored(qEdit, model_.image().viewAt(qAddress));
     }
   }
   state_.lastEdit = LastEdit{address, item};

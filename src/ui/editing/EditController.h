@@ -3,9 +3,9 @@
 // type boxes and dynamic-EQ trigger buttons. It also owns the band selection (the selected band of each
 // page, its number label and the highlighted edit) and the mouse-wheel editing.
 //
-// Every change goes through the write pipeline's SetParameter, which stores it in both images (the model
-// announces it) and sends it unless sending is suppressed; the controller never writes the images itself
-// except when a refresh shows a stored value (ShowValue with fromImage).
+// Editing and showing are apart: every user change goes through the write pipeline's SetParameter, which
+// stores it through the model (which announces it) and sends it; showing a stored value (showStored) only
+// sets the control, with its signals blocked, and never stores or sends.
 #pragma once
 
 #include <QObject>
@@ -46,9 +46,11 @@ class EditController : public QObject {
   void attach(QWidget* window);
 
   // --- Value display and committing ---
+  // Shows a stored raw value in a control (edit, value pane, band-type box or any list) and the track
+  // bar beside it: one way, with signals blocked; nothing is stored, sent or selected.
+  void showStored(QWidget* control, int raw);
   // Shows raw in control (edit, value pane or band-type box) with step kStepNone/kStepUp/kStepDown.
-  // fromImage true: a refresh shows the stored value and nothing is written; false: a user change,
-  // clamped, stored and written.
+  // fromImage true: showStored; false: a user change, clamped, shown, stored and written.
   void ShowValue(QWidget* control, int step, bool fromImage, double raw);
   // Turns the current edit's text into a raw value and shows it (stepped); rejected text is restored.
   void CommitEditText(int step = kStepNone);
@@ -65,7 +67,6 @@ class EditController : public QObject {
   QWidget* CurrentEdit() const;
   void setCurrentEdit(QWidget* edit);
   const std::string& LastAcceptedText() const { return state_.lastAcceptedText; }
-  bool BarSyncGuard() const { return state_.barSyncGuard; }
   const LastEdit& lastEdit() const { return state_.lastEdit; }
   bool WheelEditActive() const { return wheelEditActive_; }
   void clearWheelEditActive() { wheelEditActive_ = false; }
@@ -100,6 +101,8 @@ class EditController : public QObject {
   QLineEdit* editAt(ParamAddress address) const;
   void becomeCurrent(QLineEdit* edit);
   void highlightBandType(ParamAddress address, int item);
+  bool showTarget(QWidget* control, ShowTarget& target) const;
+  void showBarBlocked(ParamAddress address, int value);
   int valueKindOf(const QObject* control) const;
 
   ParameterModel& model_;

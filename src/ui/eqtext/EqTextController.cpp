@@ -243,12 +243,13 @@ bool EqTextController::ImportFile(const QString& path) {
   }
   const presets::EqImportResult now = presets::PlanEqImport(read.text.filters, block, model_.image());
   if (!now.ok()) return false;
-  link::WritePipeline& pipeline = link_.pipeline();
-  // The first write leaves at once, the others one per acknowledgement.
+  // One group in the model (the page and its graph show it); the first write leaves at once, the others
+  // one per acknowledgement.
+  std::vector<WordValue> words;
   for (const presets::EqWrite& write : now.plan.writes)
-    pipeline.SetParameterPaced(write.address, write.value);
-  // The page's controls and its graph show the new EQ.
-  model_.Notify({ChangeKind::PageChanged, ChangeCause::Edit, -1, 0, block});
+    words.push_back({DeviceAddress(write.address, model_.selection()), write.value});
+  model_.storeGroup(words, ChangeCause::EqImport);
+  link_.pipeline().SendWordsPaced(words);
   return true;
 }
 

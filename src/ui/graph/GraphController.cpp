@@ -113,7 +113,7 @@ void GraphController::DrawPageGraph(int band, int block) {
   if (block < 0 || block >= kBlockCount) return;
   const graph::GraphCoordinates plot = view_.area->coordinates();
   const graph::PageGraphUpdate update = graph_.DrawPageGraph(band, block, model_.image().viewRow(block), plot,
-                                                             {model_.Refreshing(), drag_.dragging});
+                                                             {false, drag_.dragging});
   if (!update.drawn) return;
   view_.area->ShowPageGraph(update, graph::kCurveColour);
   if (spectrum_.on()) view_.area->DrawSpectrumBars(spectrum_.bars(plot));
@@ -194,6 +194,7 @@ bool GraphController::pointPressed(int index, QMouseEvent* event) {
   drag_.dragStart = at;
   drag_.dragging = true;
   drag_.dragIndex = index;
+  ++drag_.presses;
   const int block = model_.page().PageBlock;
   const graph::PointPressPlan plan =
       graph::PlanPointPress(ButtonOf(event->button()), index, block, window_.windowShown(), outputLocked());

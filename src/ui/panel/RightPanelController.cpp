@@ -98,17 +98,24 @@ QSlider* RightPanelController::barOf(int source, Role role) const {
 void RightPanelController::onVolumeBarMoved(QSlider* bar) {
   const BarPlace place = placeOf(bar);
   if (place.source < 0) return;
-  const bool quiet = pipeline_.SuppressSend();
-  int& last = lastShown_[static_cast<std::size_t>(place.source * 3 + place.role)];
+  const int last = lastShown_[static_cast<std::size_t>(place.source * 3 + place.role)];
 
   // The current volume rises by one step per change at most, however far it was dragged; it may fall by
   // any amount. Moving the bar runs this handler again with the allowed position.
-  if (place.role == kCurrent && bar->value() > last + 1 && !quiet) {
+  if (place.role == kCurrent && bar->value() > last + 1) {
     bar->setValue(last + 1);
     return;
   }
-  if (!quiet) constrain(place.source, place.role);
+  constrain(place.source, place.role);
+  showVolumeBar(bar);
+  pipeline_.SetParameter(binding_.addressOf(bar), bar->value());
+}
 
+void RightPanelController::showVolumeBar(QAbstractSlider* slider) {
+  auto* bar = qobject_cast<QSlider*>(slider);
+  const BarPlace place = placeOf(bar);
+  if (place.source < 0) return;
+  int& last = lastShown_[static_cast<std::size_t>(place.source * 3 + place.role)];
   const int position = bar->value();
   const VolumeSourceView& source = view_.sources[static_cast<std::size_t>(place.source)];
   QLabel* pane = place.role == kCurrent ? source.currentPane
@@ -119,7 +126,6 @@ void RightPanelController::onVolumeBarMoved(QSlider* bar) {
   last = position;
   placeMarks(place.source);
   if (place.role != kCurrent) source.valueLabel->setText(QString::number(position));
-  pipeline_.SetParameter(binding_.addressOf(bar), position);
 }
 
 void RightPanelController::constrain(int source, Role role) {
@@ -252,10 +258,13 @@ void RightPanelController::onModelChanged(const ModelChange& change) {
 }
 
 void RightPanelController::showSwitches() {
+  // As their clicks would show them, without storing or sending anything.
   const ParameterImage& image = model_.image();
-  onUserModeClicked(image.view(kControlBlock, kAdministratorIndex) != 0 ? 1 : 0);
-  onPanelLockClicked(image.view(kControlBlock, kPanelLockIndex) != 0 ? 1 : 0);
-  onVolumeFollowClicked(image.view(kVolumeFollowBlock, kVolumeFollowIndex) != 0 ? 1 : 0);
+  showSwitch(view_.userMode.buttons, image.view(kControlBlock, kAdministratorIndex) != 0 ? 1 : 0);
+  // The choice is unlocked only by the system password, once.
+  view_.userModeGroup->setEnabled(false);
+  showSwitch(view_.panelLock.buttons, image.view(kControlBlock, kPanelLockIndex) != 0 ? 1 : 0);
+  showSwitch(view_.volumeFollow.buttons, image.view(kVolumeFollowBlock, kVolumeFollowIndex) != 0 ? 1 : 0);
 }
 
 }  // namespace sonexa::ui

@@ -11,6 +11,7 @@
 #include "model/ParameterModel.h"
 #include "ui/window/WindowViews.h"
 
+class QAbstractSlider;
 class QSlider;
 
 namespace sonexa::link {
@@ -34,6 +35,9 @@ class RightPanelController : public QObject {
   void attachInputBoxes();
 
   // A volume bar moved (by the user, by a mark, by a key or by a refresh).
+  // Shows a volume bar's position on its pane, value label and limit marks (after a refresh set it);
+  // nothing is stored.
+  void showVolumeBar(QAbstractSlider* bar);
   void onVolumeBarMoved(QSlider* bar);
   // One of the three switches: `position` 0 (off, user) or 1 (on, administrator).
   void onVolumeFollowClicked(int position);

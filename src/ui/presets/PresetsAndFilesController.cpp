@@ -241,7 +241,7 @@ void PresetsAndFilesController::onLoadFileClicked() {
   const QString name = view_.fileName->text();
   const QString question = language_.text(UiText::FileLoadQuestion) + name + QStringLiteral(" ?");
   if (!dialogs_.ask(question, language_.text(UiText::CaptionConfirm))) return;
-  const presets::LoadResult result = presets::LoadParameterFile(folder_, name.toStdString(), model_.image());
+  const presets::LoadResult result = presets::ReadParameterFile(folder_, name.toStdString());
   const QString caption = QApplication::applicationDisplayName();
   switch (result.status) {
     case presets::LoadStatus::Loaded:
@@ -268,7 +268,9 @@ void PresetsAndFilesController::onLoadFileClicked() {
     for (const presets::FileEntry& entry : result.entries)
       hidden_.diagnosticLog->appendPlainText(QStringLiteral("%1 %2").arg(entry.address).arg(entry.value));
   }
-  // Online the whole image goes up and every page shows it when done; offline nothing is sent.
+  // The file's words are one group in the model, shown at once; online the whole image goes up,
+  // offline it waits for the processor's return.
+  model_.storeGroup(presets::FileWords(result.entries), ChangeCause::FileLoad);
   link_.UploadAll();
 }
 

@@ -34,6 +34,12 @@ RefreshController::RefreshController(ParameterModel& model, ControlBinding& bind
 
 void RefreshController::onModelChanged(const ModelChange& change) {
   switch (change.kind) {
+    case ChangeKind::Words:
+      // Words received during a download wait for its end; the start-up values are shown by the
+      // start-up's own refresh. Any other group is shown at once.
+      if (change.cause != ChangeCause::Receive && change.cause != ChangeCause::Startup)
+        RefreshPage(model_.page().PageBlock);
+      break;
     case ChangeKind::PageChanged:
       RefreshPage(change.block == kRefreshAll ? kRefreshAll : model_.page().PageBlock);
       break;
@@ -51,7 +57,7 @@ void RefreshController::onModelChanged(const ModelChange& change) {
 }
 
 void RefreshController::LoadPageView(int mode) {
-  sonexa::LoadPageView(model_.image(), model_.selection(), mode);
+  model_.pullView(mode);
   retargetRightChannel();
 }
 
@@ -65,46 +71,47 @@ void RefreshController::retargetRightChannel() {
 }
 
 void RefreshController::RefreshPage(int which) {
-  {
-    const RefreshScope refreshing(model_);
-    const link::SuppressSendScope quiet(pipeline_);
+  // Showing is one way: controls are filled with their signals blocked, so no change handler runs and
+  // nothing is stored or sent.
+  SelectionState& selection = model_.selection();
+  selection.OutputMode = OutputModeFromImage(model_.image().device(0, kOutputModeIndex));
+  const RefreshData data = model_.prepareRefresh(which);
+  retargetRightChannel();
 
-    // The view is pulled for the output mode the image holds: the change handlers the refresh runs store
-    // the values back through the new mode's blocks, and a view pulled for the old mode would copy one
-    // mode's settings over another's.
-    SelectionState& selection = model_.selection();
-    selection.OutputMode = OutputModeFromImage(model_.image().device(0, kOutputModeIndex));
-    const RefreshData data = PrepareRefresh(model_.page(), model_.image(), which);
-    retargetRightChannel();
-
-    if (binding_.isBuilt()) {
-      for (int block : data.blocks) {
-        for (int index = 0; index < BlockSizeTable[static_cast<std::size_t>(block)]; ++index)
-          refreshSlot(block, index);
-      }
-      // The right channel of the main and surround outputs (once the output sheet is built).
-      if (data.rightChannelRow && pages_.output.rightDelayBar) {
-        const OutputPageView& output = pages_.output;
-        output.rightDelayBar->setValue(data.rightDelay);
-        editor_.onPaneBarMoved(output.rightDelayBar);
-        showToggleSlot(output.rightMute, binding_.addressOf(output.rightMute), data.rightMute);
-      }
-      // Controls that show a state kept in the image: tools, switches, the preset list.
-      model_.Notify({ChangeKind::ShowingStates, ChangeCause::Refresh, -1, 0, which});
+  if (binding_.isBuilt()) {
+    for (int block : data.blocks) {
+      for (int index = 0; index < BlockSizeTable[static_cast<std::size_t>(block)]; ++index)
+        refreshSlot(block, index);
     }
+    // The right channel of the main and surround outputs (once the output sheet is built).
+    if (data.rightChannelRow && pages_.output.rightDelayBar) {
+      const OutputPageView& output = pages_.output;
+      showBar(output.rightDelayBar, data.rightDelay);
+      showToggleSlot(output.rightMute, data.rightMute);
+    }
+    // Controls that show a state kept in the image: tools, switches, the preset list.
+    model_.Notify({ChangeKind::ShowingStates, ChangeCause::Refresh, -1, 0, which});
   }
   model_.Notify({ChangeKind::PageShown, ChangeCause::Refresh, -1, 0, model_.page().PageBlock});
 }
 
-void RefreshController::showToggleSlot(QWidget* button, ParamAddress address, int value) {
+void RefreshController::showBar(QAbstractSlider* bar, int value) {
+  {
+    const QSignalBlocker blocker(bar);
+    bar->setValue(value);
+  }
+  // The pane beside it shows the bar's position as its kind's text.
+  if (QWidget* pane = binding_.secondary(binding_.addressOf(bar))) editor_.showStored(pane, bar->value());
+  emit barShown(bar);
+}
+
+void RefreshController::showToggleSlot(QWidget* button, int value) {
   const int state = value != 0 ? 1 : 0;
   if (button == pages_.output.leftMute || button == pages_.output.rightMute) {
     showToggle(button, state);
   } else {
     showPhase(button, state);
   }
-  // As the click handler would: the state is stored (sending is suppressed).
-  pipeline_.SetParameter(address, state);
 }
 
 void RefreshController::refreshSlot(int block, int index) {
@@ -114,25 +121,16 @@ void RefreshController::refreshSlot(int block, int index) {
   const int value = model_.image().view(block, index);
 
   if (auto* bar = qobject_cast<QAbstractSlider*>(control)) {
-    // The bar's change handler shows the pane and stores the value (sending is suppressed). The output
-    // page's panes depend on the channel shown, so their handler runs even when the position stays.
-    bar->setValue(value);
-    if (block == 6) editor_.onPaneBarMoved(bar);
+    showBar(bar, value);
   } else if (qobject_cast<QAbstractButton*>(control)) {
     // The EQ pass button is bound at the music link slot but shown by the channel tools.
     if (address == kMusicLinkAddress) return;
-    showToggleSlot(control, address, value);
+    showToggleSlot(control, value);
   } else if (auto* box = qobject_cast<QComboBox*>(control)) {
-    if (value >= 0 && value < box->count()) {
-      box->setCurrentIndex(value);
-    } else {
-      // A value the list does not hold shows as no selection; nothing is stored back from it.
-      const QSignalBlocker blocker(box);
-      box->setCurrentIndex(-1);
-    }
-    if (binding_.extra(address, 0)) editor_.onBandTypeChanged(box);
+    // A value the list does not hold shows as no selection.
+    editor_.showStored(box, value);
   } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-    editor_.ShowValue(edit, kStepNone, true, value);
+    editor_.showStored(edit, value);
   }
 }
 

@@ -1,11 +1,13 @@
 // The page refresh: fills the controls of the page blocks from the view image, which it first pulls from
-// the device image for the current selection. It runs when the model announces a page change, a reset or
-// a whole new image; while it runs the model's refresh flag and the pipeline's send suppression are set,
-// so the change handlers it triggers store without sending. It announces ShowingStates (controls that
-// show stored states follow) and, when done, PageShown (the graph and the start-up lock follow).
+// the device image for the current selection. It runs when the model announces a page change, a group of
+// stored words or a whole new image. Showing is one way: controls are set with their signals blocked, so
+// no change handler runs and nothing is stored or sent. It announces ShowingStates (controls that show
+// stored states follow) and, when done, PageShown (the graph and the start-up lock follow).
 #pragma once
 
 #include <QObject>
+
+class QAbstractSlider;
 
 #include "model/ParameterModel.h"
 #include "ui/window/WindowViews.h"
@@ -33,10 +35,15 @@ class RefreshController : public QObject {
   // at the right block of the output shown.
   void LoadPageView(int mode);
 
+ signals:
+  // A track bar was set to show a stored value (its handler did not run).
+  void barShown(QAbstractSlider* bar);
+
  private:
   void onModelChanged(const ModelChange& change);
   void refreshSlot(int block, int index);
-  void showToggleSlot(QWidget* button, ParamAddress address, int value);
+  void showBar(QAbstractSlider* bar, int value);
+  void showToggleSlot(QWidget* button, int value);
   void retargetRightChannel();
 
   ParameterModel& model_;

@@ -110,7 +110,6 @@ void ChannelToolsController::showStates() {
   const int manual = page.ManualFlag;
   setButtonLook(tools_.automatic, manual ? ButtonLook::Up : ButtonLook::Down);
   setButtonLook(tools_.manual, manual ? ButtonLook::Down : ButtonLook::Up);
-  pipeline_.SetParameter(kManualAddress, manual);
   EnableOutputEditing(manual);
   const int mode = model_.selection().OutputMode;
   if (mode >= 0 && mode < 3)
@@ -177,18 +176,11 @@ void ChannelToolsController::EqReset(int pageBlock) {
   if (block == 6) block = selection.CurrentOutputBlock;
   if (block == 25) block = selection.CurrentHiddenBlock;
   if (block < 0 || block > 27) return;
-  const int base = EqBaseTable[static_cast<std::size_t>(block)];
-  const int bands = EqBandCountTable[static_cast<std::size_t>(block)];
-  for (int band = 0; band < bands; ++band) {
-    for (int field = 0; field < kEqFieldCount; ++field) {
-      const int index = EqBandAddress(base, band, field);
-      const int value = DefaultBandField(block, band, field);
-      model_.image().setView(block, index, value);
-      model_.image().setDevice(block, BankTransform(block, index, selection), value);
-      // The first write leaves at once, the others one per acknowledgement.
-      pipeline_.SetParameterPaced(MakeAddress(block, index), value);
-    }
-  }
+  // One group in the model; every word of the EQ goes to the processor, the first at once, the others
+  // one per acknowledgement.
+  const std::vector<WordValue> words = EqResetWords(block, selection);
+  model_.storeGroup(words, ChangeCause::Reset);
+  pipeline_.SendWordsPaced(words);
 }
 
 void ChannelToolsController::onEqResetClicked() {
@@ -196,13 +188,14 @@ void ChannelToolsController::onEqResetClicked() {
   reselectPage(ChangeCause::Reset);
 }
 
-void ChannelToolsController::CopyChannel(int pageBlock) {
-  ParameterImage& image = model_.image();
-  const auto copy = [&image](int fromBlock, int toBlock, int first, int last) {
-    for (int i = first; i <= last; ++i) image.setDevice(toBlock, i, image.device(fromBlock, i));
+std::vector<WordValue> ChannelToolsController::CopyWords(int pageBlock) const {
+  const ParameterImage& image = model_.image();
+  std::vector<WordValue> words;
+  const auto copy = [&](int fromBlock, int toBlock, int first, int last) {
+    for (int i = first; i <= last; ++i) words.push_back({MakeAddress(toBlock, i), image.device(fromBlock, i)});
   };
   if (pageBlock == 0) {
-    for (int i = 10; i <= 84; ++i) image.setDevice(0, i + 75, image.device(0, i));
+    for (int i = 10; i <= 84; ++i) words.push_back({MakeAddress(0, i + 75), image.device(0, i)});
   } else if (pageBlock == 2) {
     copy(2, 3, 15, 114);
   } else if (pageBlock == 6 && model_.page().CurrentTab == kTabMain) {
@@ -210,6 +203,11 @@ void ChannelToolsController::CopyChannel(int pageBlock) {
   } else if (pageBlock == 6 && model_.page().CurrentTab == kTabSurround) {
     for (int mode = 0; mode < 3; ++mode) copy(12 + mode, 15 + mode, 0, 70);
   }
+  return words;
+}
+
+void ChannelToolsController::CopyChannel(int pageBlock) {
+  model_.storeGroup(CopyWords(pageBlock), ChangeCause::Copy);
 }
 
 bool ChannelToolsController::linkOfPage(ParamAddress& address, int*& flag) {
@@ -237,14 +235,21 @@ void ChannelToolsController::onCopyClicked(int which) {
   int* flag = nullptr;
   if (!linkOfPage(address, flag)) return;
   PageState& page = model_.page();
-  // Leaving the linked state: the right (or B) channel starts as a copy of the left (or A) one.
-  if (which != kLinkBoth && *flag == kLinkBoth) CopyChannel(page.PageBlock);
+  // Leaving the linked state, or linking: the right (or B) channel becomes a copy of the left (or A) one
+  // in the image. The copy and the link value are one group; only the link value is sent (the processor
+  // copies by itself when linked).
+  const bool copies = which == kLinkBoth || *flag == kLinkBoth;
+  const ParamAddress linkWord = DeviceAddress(address, model_.selection());
+  const int linkValue = which == kLinkBoth ? 1 : 0;
+  std::vector<WordValue> words;
+  if (copies) words = CopyWords(page.PageBlock);
+  words.push_back({linkWord, linkValue});
   *flag = which;
   // On the microphone page the tab follows the microphone chosen.
   if (page.PageBlock == 2) page.CurrentTab = page.MicLink == kLinkRight ? kTabMicB : kTabMicA;
   showChosen(tools_.copy, tools_.copy[static_cast<std::size_t>(which)]);
-  pipeline_.SetParameter(address, which == kLinkBoth ? 1 : 0);
-  if (which == kLinkBoth) CopyChannel(page.PageBlock);
+  model_.storeGroup(words, copies ? ChangeCause::Copy : ChangeCause::Edit);
+  pipeline_.SendWord(linkWord, linkValue);
   reselectPage(ChangeCause::Copy);
 }
 

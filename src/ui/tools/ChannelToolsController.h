@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <vector>
 
 #include "model/ParameterModel.h"
 #include "ui/window/WindowViews.h"
@@ -45,8 +46,10 @@ class ChannelToolsController : public QObject {
   // Writes the default band values of block `block` (the block the page stands for), paced one write per
   // acknowledgement.
   void EqReset(int pageBlock);
-  // Copies the left (or A) channel onto the right (or B) one, in the device image only.
+  // Copies the left (or A) channel onto the right (or B) one, in the device image only (one group).
   void CopyChannel(int pageBlock);
+  // The device words a copy of the page's left (or A) channel onto its right (or B) channel stores.
+  std::vector<WordValue> CopyWords(int pageBlock) const;
   // Enables or disables the output page's controls for automatic (0) or manual (1) control; ManulModeBtn
   // always stays usable.
   void EnableOutputEditing(int enabled);

@@ -270,6 +270,19 @@ ChannelToolsView buildChannelTools(ControlRegistry& registry, QWidget* strip) {
     fitBothLanguages(b, fixedOtherText(b->objectName()));
   // Room for the menu's arrow.
   view.eqFile->setMinimumWidth(view.eqFile->minimumWidth() + 14);
+
+  // Undo and redo: narrow arrow buttons whose tooltips name the step.
+  QFrame* history = makeToolGroup(registry, strip, "HistoryGrop");
+  view.undo = makeToolButton(registry, history, "UndoBtn", "\u21B6", -1, nullptr);
+  view.redo = makeToolButton(registry, history, "RedoBtn", "\u21B7", -1, nullptr);
+  for (QToolButton* b : {view.undo, view.redo}) {
+    b->setMinimumWidth(0);
+    b->setFixedWidth(18);
+    history->layout()->addWidget(b);
+  }
+  layout->insertWidget(layout->indexOf(view.eqFile) + 1, history);
+  // The strip is tight on the output pages: the groups stand closer to make room for them.
+  layout->setSpacing(6);
   return view;
 }
 

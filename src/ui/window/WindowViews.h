@@ -65,6 +65,8 @@ struct ChannelToolsView {
   QAction* importEq = nullptr;                // EQImportAction
   QAction* exportEq = nullptr;                // EQExportAction
   QLabel* eqPassLabel = nullptr;              // EQPassLabel
+  QToolButton* undo = nullptr;                // UndoBtn
+  QToolButton* redo = nullptr;                // RedoBtn
 };
 
 // The response graph's panels and plot.
