@@ -106,13 +106,54 @@ class Fitter {
     error_ = SumOfSquares();
   }
 
-  // Places up to `count` bands, improving all of them after each placement.
+  // Places up to `count` bands, improving all of them after each placement. The largest boost holds for the
+  // sum of the bands; that limit can trap the search early, so a second search runs without it, is brought
+  // within it step by step and improved again, and the better of the two is kept.
   void Run(int count) {
+    Search(count);
+    const std::vector<Setting> first = bands_;
+    const double firstError = error_;
+    Restore({});
+    sumLimited_ = false;
+    Search(count);
+    sumLimited_ = true;
+    BringWithinBoost();
+    Descend();
+    if (error_ >= firstError) Restore(first);
+  }
+
+  void Search(int count) {
     while (static_cast<int>(bands_.size()) < count) {
       if (!PlaceBand()) break;
       Descend();
     }
     Reseat();
+  }
+
+  // Lowers the boosting band that adds most where the sum is furthest above the limit, one gain step at a
+  // time, until the sum holds everywhere.
+  void BringWithinBoost() {
+    const double limit = TotalLimit();
+    for (;;) {
+      const auto worst = std::max_element(eq_.begin(), eq_.end());
+      if (*worst <= limit || bands_.empty()) return;
+      const int m = static_cast<int>(worst - eq_.begin());
+      std::size_t culprit = 0;
+      double most = -1e9;
+      for (std::size_t i = 0; i < bands_.size(); ++i) {
+        const double v = At(shapes_.shape(bands_[i].type, bands_[i].gain, bands_[i].q), FineColumnOf(bands_[i].frequency), m);
+        if (v > most) most = v, culprit = i;
+      }
+      if (most <= 0) return;  // cannot happen: a sum above a limit of 0 dB or more has a boosting band
+      const Setting from = bands_[culprit];
+      bands_[culprit].gain -= 1;
+      Apply(&from, bands_[culprit]);
+    }
+  }
+
+  // The highest the new bands' sum may reach; without limit while the second search runs.
+  double TotalLimit() const {
+    return sumLimited_ ? (gainMaximum_ - kFlatGain) / 5.0 + 1e-4 : 1e9;
   }
 
   double error() const { return error_; }
@@ -139,7 +180,7 @@ class Fitter {
     const int oldColumn = from ? FineColumnOf(from->frequency) : 0;
     const float* newShape = shapes_.shape(to.type, to.gain, to.q);
     const int newColumn = FineColumnOf(to.frequency);
-    const double limit = (gainMaximum_ - kFlatGain) / 5.0 + 1e-4;
+    const double limit = TotalLimit();
     double delta = 0;
     for (int m = 0; m <= kFine; ++m) {
       const double d = At(newShape, newColumn, m) - (oldShape ? At(oldShape, oldColumn, m) : 0.0f);
@@ -216,7 +257,135 @@ class Fitter {
     return false;
   }
 
-  // Coordinate steps over every band until no step lowers the error.
+  // The error of a whole set of bands, or nothing when it breaks the largest boost; fills eq and residual.
+  std::optional<double> ErrorOf(const std::vector<Setting>& bands, std::vector<double>& eq,
+                                std::vector<double>& residual) {
+    const double limit = TotalLimit();
+    eq.assign(kFineSize, 0.0);
+    for (const Setting& b : bands) {
+      const float* shape = shapes_.shape(b.type, b.gain, b.q);
+      const int column = FineColumnOf(b.frequency);
+      for (int m = 0; m <= kFine; ++m) eq[std::size_t(m)] += At(shape, column, m);
+    }
+    residual.assign(kFineSize, 0.0);
+    double sum = 0;
+    for (int m = 0; m <= kFine; ++m) {
+      if (eq[std::size_t(m)] > limit) return std::nullopt;
+      if (m < first_ || m > last_) continue;
+      const double r = base_[std::size_t(m)] + eq[std::size_t(m)];
+      residual[std::size_t(m)] = r;
+      sum += r * r;
+    }
+    return sum;
+  }
+
+  // Moves every band at once: a Levenberg-Marquardt step on the lattice of table indices. The change of
+  // the response per table step (central differences over one step) gives the step in index units; it is
+  // rounded to whole steps, so every candidate is a set of table entries. True when a step was kept.
+  bool LatticeSteps() {
+    const std::size_t p = 3 * bands_.size();
+    const std::size_t n = std::size_t(last_ - first_ + 1);
+    if (p == 0) return false;
+    bool improved = false;
+    double lambda = 1e-3;
+    for (int iteration = 0; iteration < 200; ++iteration) {
+      std::vector<double> jacobian(n * p, 0.0);  // column-major: column c at c * n
+      for (std::size_t i = 0; i < bands_.size(); ++i) {
+        for (int c = 0; c < 3; ++c) {
+          int Setting::*field = c == 0 ? &Setting::frequency : c == 1 ? &Setting::gain : &Setting::q;
+          Setting plus = bands_[i];
+          Setting minus = bands_[i];
+          plus.*field += 1;
+          minus.*field -= 1;
+          if (!Valid(plus)) plus = bands_[i];
+          if (!Valid(minus)) minus = bands_[i];
+          const int span = plus.*field - minus.*field;
+          if (span == 0) continue;
+          const float* up = shapes_.shape(plus.type, plus.gain, plus.q);
+          const float* down = shapes_.shape(minus.type, minus.gain, minus.q);
+          const int upColumn = FineColumnOf(plus.frequency);
+          const int downColumn = FineColumnOf(minus.frequency);
+          double* column = &jacobian[(3 * i + std::size_t(c)) * n];
+          for (int m = first_; m <= last_; ++m)
+            column[std::size_t(m - first_)] = (At(up, upColumn, m) - At(down, downColumn, m)) / span;
+        }
+      }
+      std::vector<double> normal(p * p, 0.0);
+      std::vector<double> gradient(p, 0.0);
+      for (std::size_t a = 0; a < p; ++a) {
+        const double* ja = &jacobian[a * n];
+        for (std::size_t k = 0; k < n; ++k) gradient[a] += ja[k] * residual_[std::size_t(first_) + k];
+        for (std::size_t b = 0; b <= a; ++b) {
+          const double* jb = &jacobian[b * n];
+          double dot = 0;
+          for (std::size_t k = 0; k < n; ++k) dot += ja[k] * jb[k];
+          normal[a * p + b] = normal[b * p + a] = dot;
+        }
+      }
+      bool stepped = false;
+      for (; lambda < 1e6; lambda *= 4) {
+        std::vector<double> step = Solve(normal, gradient, lambda, p);
+        std::vector<Setting> candidate = bands_;
+        bool changed = false;
+        for (std::size_t i = 0; i < bands_.size(); ++i) {
+          Setting& s = candidate[i];
+          s.frequency = std::clamp(s.frequency + int(std::lround(-step[3 * i])), lowIndex_, highIndex_);
+          s.gain = std::clamp(s.gain + int(std::lround(-step[3 * i + 1])), gainFloor_, gainMaximum_);
+          s.q = std::clamp(s.q + int(std::lround(-step[3 * i + 2])), 0, QLimitOf(s.type));
+          changed |= !(s == bands_[i]);
+        }
+        if (!changed) break;  // the step rounds away: larger lambdas only shorten it
+        std::vector<double> eq;
+        std::vector<double> residual;
+        const std::optional<double> error = ErrorOf(candidate, eq, residual);
+        if (error && *error < error_ - kTiny * (1.0 + error_)) {
+          bands_ = candidate;
+          eq_ = std::move(eq);
+          residual_ = std::move(residual);
+          error_ = *error;
+          lambda = std::max(lambda / 3, 1e-6);
+          stepped = improved = true;
+          break;
+        }
+      }
+      if (!stepped) break;
+    }
+    return improved;
+  }
+
+  // (normal + lambda * diag(normal)) x = gradient by Cholesky; columns without effect get a unit diagonal.
+  static std::vector<double> Solve(const std::vector<double>& normal, const std::vector<double>& gradient,
+                                   double lambda, std::size_t p) {
+    std::vector<double> l(p * p, 0.0);
+    for (std::size_t a = 0; a < p; ++a) {
+      for (std::size_t b = 0; b <= a; ++b) {
+        double v = normal[a * p + b];
+        if (a == b) v = v * (1 + lambda) + (v <= 0 ? 1.0 : 1e-12);
+        for (std::size_t k = 0; k < b; ++k) v -= l[a * p + k] * l[b * p + k];
+        if (a == b) {
+          l[a * p + a] = std::sqrt(std::max(v, 1e-12));
+        } else {
+          l[a * p + b] = v / l[b * p + b];
+        }
+      }
+    }
+    std::vector<double> y(p);
+    for (std::size_t a = 0; a < p; ++a) {
+      double v = gradient[a];
+      for (std::size_t k = 0; k < a; ++k) v -= l[a * p + k] * y[k];
+      y[a] = v / l[a * p + a];
+    }
+    std::vector<double> x(p);
+    for (std::size_t a = p; a-- > 0;) {
+      double v = y[a];
+      for (std::size_t k = a + 1; k < p; ++k) v -= l[k * p + a] * x[k];
+      x[a] = v / l[a * p + a];
+    }
+    return x;
+  }
+
+  // Steps over every band until no step lowers the error: coordinate steps, steps of all bands at once,
+  // then steps in several coordinates and changes of band type.
   void Descend() {
     for (int round = 0; round < 100000; ++round) {
       bool moved = false;
@@ -226,6 +395,7 @@ class Fitter {
         moved |= LineSearch(i, &Setting::q);
       }
       if (moved) continue;
+      if (LatticeSteps()) continue;
       for (std::size_t i = 0; i < bands_.size() && !moved; ++i) moved = Neighbourhood(i) || TryTypes(i);
       if (!moved) return;
     }
@@ -389,6 +559,7 @@ class Fitter {
   std::vector<double> residual_;  // base + eq within the range
   double error_ = 0;
   std::vector<Setting> bands_;
+  bool sumLimited_ = true;
   ShapeCache shapes_;
 };
 
@@ -483,7 +654,7 @@ FitResult FitEq(const FitRequest& request) {
   double offset = 0;
   for (int m = first; m <= last; ++m) {
     const double hz = GridHz(m);
-    measured[std::size_t(m)] = CurveDbAt(measurement, hz);
+    measured[std::size_t(m)] = measure::MagnitudeAt(measurement, hz);
     offset += measured[std::size_t(m)] - TargetShapeDb(target, hz);
   }
   offset /= double(last - first + 1);

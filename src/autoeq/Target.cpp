@@ -14,33 +14,24 @@ double HouseCurveDb(const HouseCurve& house, double hz) {
   return db;
 }
 
-double CurveDbAt(const Curve& curve, double hz) {
-  const std::vector<double>& f = curve.frequencyHz;
-  if (hz <= f.front()) return curve.db.front();
-  if (hz >= f.back()) return curve.db.back();
-  const auto upper = std::upper_bound(f.begin(), f.end(), hz);
-  const std::size_t i = static_cast<std::size_t>(upper - f.begin());
-  const double t = std::log(hz / f[i - 1]) / std::log(f[i] / f[i - 1]);
-  return curve.db[i - 1] + t * (curve.db[i] - curve.db[i - 1]);
-}
-
 Curve CleanCurve(const Curve& curve) {
-  const std::size_t n = std::min(curve.frequencyHz.size(), curve.db.size());
+  const std::size_t n = std::min(curve.frequencyHz.size(), curve.magnitudeDb.size());
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < n; ++i) {
-    if (std::isfinite(curve.frequencyHz[i]) && curve.frequencyHz[i] > 0 && std::isfinite(curve.db[i]))
+    if (std::isfinite(curve.frequencyHz[i]) && curve.frequencyHz[i] > 0 && std::isfinite(curve.magnitudeDb[i]))
       order.push_back(i);
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return curve.frequencyHz[a] < curve.frequencyHz[b]; });
   Curve out;
+  out.name = curve.name;
   for (std::size_t k = 0; k < order.size();) {
     std::size_t end = k;
     double sum = 0;
     while (end < order.size() && curve.frequencyHz[order[end]] == curve.frequencyHz[order[k]])
-      sum += curve.db[order[end++]];
+      sum += curve.magnitudeDb[order[end++]];
     out.frequencyHz.push_back(curve.frequencyHz[order[k]]);
-    out.db.push_back(sum / double(end - k));
+    out.magnitudeDb.push_back(sum / double(end - k));
     k = end;
   }
   return out;
@@ -51,7 +42,7 @@ double TargetShapeDb(const Target& target, double hz) {
     case TargetKind::House:
       return HouseCurveDb(target.house, hz);
     case TargetKind::File:
-      return target.file.frequencyHz.empty() ? 0.0 : CurveDbAt(target.file, hz);
+      return target.file.frequencyHz.empty() ? 0.0 : measure::MagnitudeAt(target.file, hz);
     default:
       return 0.0;
   }

@@ -3,15 +3,12 @@
 // measurement's mean level within the fit range, so only the shape of a target matters.
 #pragma once
 
-#include <vector>
+#include "measure/Measurement.h"
 
 namespace sonexa::autoeq {
 
-// A curve as frequency (Hz, ascending) and level (dB) pairs: a measurement or a target file.
-struct Curve {
-  std::vector<double> frequencyHz;
-  std::vector<double> db;
-};
+// Measurements and target files are both read by the measurement readers.
+using Curve = measure::Measurement;
 
 // A bass rise of bassDb below bassCornerHz (half of it at the corner, all of it an octave below) and a
 // treble fall of trebleFallDbPerOctave per octave above trebleCornerHz.
@@ -33,12 +30,8 @@ struct Target {
 // The house curve's shape at a frequency, in dB.
 double HouseCurveDb(const HouseCurve& house, double hz);
 
-// A curve's level at a frequency, interpolated linearly over log frequency; the end values hold beyond its
-// ends. The curve must have at least one point.
-double CurveDbAt(const Curve& curve, double hz);
-
-// The curve with its points in ascending frequency, points at or below 0 Hz and non-finite levels
-// dropped, and points at one frequency merged into one (their mean).
+// The curve with its points in rising frequency, points at or below 0 Hz and non-finite levels dropped,
+// and points at one frequency merged into one (their mean); the phase is left out.
 Curve CleanCurve(const Curve& curve);
 
 // The target's shape at a frequency (0 for flat), before the fit levels it.

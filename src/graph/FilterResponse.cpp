@@ -340,21 +340,26 @@ int BandColumn(int frequency) {
   return RoundHalfEven(FreqToBaseColumn(std::max(SnapFrequency(frequency), 10)));
 }
 
+namespace {
+
+// G of a fractional sample position of the peaking (linear) or shelf (warped) grid.
+double BandG(int bandType, double j) {
+  const double omega = bandType == 1 ? j * std::numbers::pi / kBaseWidth : WarpedOmega(j, kShelfKnee, true);
+  const double h = 2.0 * std::sin(omega / 2.0);
+  return h * h;
+}
+
+Coefficients BandCoefficients(int bandType, float gainDb, float q) {
+  return bandType == 1 ? PeakingCoefficients(gainDb, q) : ShelfCoefficients(gainDb, q, bandType == 3);
+}
+
+}  // namespace
+
 double BandPrototypeAt(int bandType, float gainDb, float q, double j) {
   if (bandType < 1 || bandType > 3) return 0.0;
   j = std::clamp(j, 0.0, double(kBaseWidth - 1));  // placement copies sample 461 beyond the right end
-  q = CompressQ(q);
-  Coefficients k;
-  double omega;
-  if (bandType == 1) {
-    k = PeakingCoefficients(gainDb, q);
-    omega = j * std::numbers::pi / kBaseWidth;
-  } else {
-    k = ShelfCoefficients(gainDb, q, bandType == 3);
-    omega = WarpedOmega(j, kShelfKnee, true);
-  }
-  const double h = 2.0 * std::sin(omega / 2.0);
-  const double g = h * h;
+  const Coefficients k = BandCoefficients(bandType, gainDb, CompressQ(q));
+  const double g = BandG(bandType, j);
   return 10.0 * std::log10(Power(g, k.b0, k.b1, k.b2) / Power(g, k.a0, k.a1, k.a2));
 }
 
@@ -362,9 +367,23 @@ void FineBandPrototype(int bandType, float gainDb, float q, int subdivision, std
   const int size = kBaseWidth * subdivision + 1;
   out.assign(static_cast<std::size_t>(size), 0.0f);
   if (bandType < 1 || bandType > 3 || gainDb == 0.0f) return;  // flat bands are exactly 0 dB
-  for (int m = 0; m < size; ++m)
+  // The grids' G values depend only on the sample position: kept per grid and subdivision.
+  static thread_local std::vector<double> gTables[2];
+  static thread_local int gSubdivision[2] = {0, 0};
+  const int grid = bandType == 1 ? 0 : 1;
+  std::vector<double>& g = gTables[grid];
+  if (gSubdivision[grid] != subdivision) {
+    g.resize(static_cast<std::size_t>(size));
+    for (int m = 0; m < size; ++m)
+      g[static_cast<std::size_t>(m)] = BandG(bandType, std::min(double(m) / subdivision, double(kBaseWidth - 1)));
+    gSubdivision[grid] = subdivision;
+  }
+  const Coefficients k = BandCoefficients(bandType, gainDb, CompressQ(q));
+  for (int m = 0; m < size; ++m) {
+    const double gm = g[static_cast<std::size_t>(m)];
     out[static_cast<std::size_t>(m)] =
-        static_cast<float>(BandPrototypeAt(bandType, gainDb, q, double(m) / subdivision));
+        static_cast<float>(10.0 * std::log10(Power(gm, k.b0, k.b1, k.b2) / Power(gm, k.a0, k.a1, k.a2)));
+  }
 }
 
 }  // namespace sonexa::graph

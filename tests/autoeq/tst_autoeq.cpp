@@ -34,7 +34,7 @@ Curve Measure(Shape shape) {
   Curve c;
   for (double hz = 15.0; hz <= 22000.0; hz *= std::pow(2.0, 1.0 / 48)) {
     c.frequencyHz.push_back(hz);
-    c.db.push_back(75.0 + shape(hz));
+    c.magnitudeDb.push_back(75.0 + shape(hz));
   }
   return c;
 }
@@ -254,9 +254,9 @@ class TestAutoEq : public QObject {
   void targetFileIsLevelledToTheMeasurement() {
     Target t;
     t.kind = TargetKind::File;
-    t.file = {{20, 200, 2000, 20000}, {0, 0, -3, -6}};
+    t.file = {"target", {20, 200, 2000, 20000}, {0, 0, -3, -6}, {}};
     FitRequest request;
-    request.measurement = Measure([&](double hz) { return CurveDbAt(t.file, hz) + 10.0; });
+    request.measurement = Measure([&](double hz) { return measure::MagnitudeAt(t.file, hz) + 10.0; });
     request.target = t;
     request.bands = FreeBands(2);
     request.settings.highHz = 20000;
@@ -290,7 +290,7 @@ class TestAutoEq : public QObject {
     FitRequest request;
     request.measurement = Measure([](double) { return 0.0; });
     request.measurement.frequencyHz.resize(std::size_t(points));
-    request.measurement.db.resize(std::size_t(points));
+    request.measurement.magnitudeDb.resize(std::size_t(points));
     request.bands = FreeBands(3);
     request.settings = {low, high, maxBands, maxBoost, true, 0};
     const FitResult r = FitEq(request);
