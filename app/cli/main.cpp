@@ -12,6 +12,7 @@
 
 #include "CliSession.h"
 #include "cli/CommandLine.h"
+#include "cli/EqFit.h"
 
 using namespace sonexa::cli;
 
@@ -27,6 +28,18 @@ int main(int argc, char** argv) {
   if (command.verb == Verb::Help) {
     std::fputs(HelpText(command.helpTopic).c_str(), stdout);
     return kExitDone;
+  }
+  if (!NeedsProcessor(command)) {
+    // eq fit without --apply: the files alone, no port opened.
+    std::string report;
+    std::string error;
+    const int status = FitOffline(command, report, error);
+    if (status != kExitDone) {
+      std::fprintf(stderr, "sonexa-cli: %s\n", error.c_str());
+    } else {
+      std::puts(report.c_str());
+    }
+    return status;
   }
 
   QCoreApplication app(argc, argv);

@@ -31,6 +31,8 @@ constexpr int kLowShelf = 2;
 constexpr int kHighShelf = 3;
 constexpr int kShelfDefaultQ = 10;  // 0.71
 constexpr double kTiny = 1e-9;
+constexpr double kLowShelfReach = 40.0;
+constexpr double kHighShelfReach = 10000.0;
 
 double GridHz(int m) {
   return graph::BaseColumnToFreq(double(m) / kGridSubdivision);
@@ -100,6 +102,8 @@ class Fitter {
     gainMaximum_ =
         std::min(kGainMaximum, kFlatGain + static_cast<int>(std::floor(settings.maxBoostDb * 5.0 + kTiny)));
     gainFloor_ = std::clamp(settings.gainFloor, 0, kFlatGain);
+    lowShelves_ = GridHz(first) <= kLowShelfReach;
+    highShelves_ = GridHz(last) >= kHighShelfReach;
     eq_.assign(kFineSize, 0.0);
     residual_.assign(kFineSize, 0.0);
     for (int m = first_; m <= last_; ++m) residual_[std::size_t(m)] = base_[std::size_t(m)];
@@ -167,8 +171,17 @@ class Fitter {
     return sum;
   }
 
+  // A shelf changes everything beyond its corner, so it is used only where the range reaches the end of
+  // the audible band on that side: a low shelf from 40 Hz down, a high shelf from 10 kHz up.
+  bool TypeAllowed(int type) const {
+    if (type == kPeaking) return true;
+    if (!settings_.allowShelves) return false;
+    if (type == kLowShelf) return lowShelves_;
+    return type == kHighShelf && highShelves_;
+  }
+
   bool Valid(const Setting& s) const {
-    if (s.type != kPeaking && !(settings_.allowShelves && IsShelf(s.type))) return false;
+    if (!TypeAllowed(s.type)) return false;
     return s.frequency >= lowIndex_ && s.frequency <= highIndex_ && s.gain >= gainFloor_ &&
            s.gain <= gainMaximum_ && s.q >= 0 && s.q <= QLimitOf(s.type);
   }
@@ -560,6 +573,8 @@ class Fitter {
   double error_ = 0;
   std::vector<Setting> bands_;
   bool sumLimited_ = true;
+  bool lowShelves_ = false;
+  bool highShelves_ = false;
   ShapeCache shapes_;
 };
 
@@ -598,7 +613,7 @@ std::string DescribeFitError(const FitError& error) {
     case FitProblem::NoMeasurement:
       return "the measurement has fewer than two usable points";
     case FitProblem::BadRange:
-      return "the range must run from a lower to a higher frequency within 10 Hz .. 24000 Hz" +
+      return "the range must run from a lower to a higher frequency within 10 Hz .. 20000 Hz" +
              (error.detail.empty() ? std::string() : " (" + error.detail + ")");
     case FitProblem::RangeNotMeasured:
       return "the measurement covers too little of the range" +

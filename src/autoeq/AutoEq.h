@@ -24,7 +24,7 @@ inline constexpr double kDefaultHighHz = 500.0;
 inline constexpr double kDefaultMaxBoostDb = 3.0;
 // The widest range a fit may take.
 inline constexpr double kLowestHz = 10.0;
-inline constexpr double kHighestHz = 24000.0;
+inline constexpr double kHighestHz = 20000.0;
 // Fewest grid points a range must cover.
 inline constexpr int kMinimumGridPoints = 8;
 
@@ -42,7 +42,8 @@ struct FitSettings {
   double highHz = kDefaultHighHz;
   int maxBands = -1;  // free bands the fit may use, -1 for all of them
   double maxBoostDb = kDefaultMaxBoostDb;
-  bool allowShelves = true;  // a band may become a low or high shelf
+  bool allowShelves = true;  // a band may become a low shelf (where the range reaches down to 40 Hz) or a
+                             // high shelf (where it reaches up to 10 kHz)
   int gainFloor = 0;         // lowest raw gain of the page (60 on the dynamic EQ)
 };
 
@@ -55,7 +56,7 @@ struct FitRequest {
 
 enum class FitProblem {
   NoMeasurement,     // fewer than two usable points
-  BadRange,          // low not below high, or outside 10 Hz .. 24 kHz
+  BadRange,          // low not below high, or outside 10 Hz .. 20 kHz
   RangeNotMeasured,  // the measurement covers too little of the range
   BadTarget,         // a target file without points, or a corner frequency not above 0
   BadMaxBoost,       // negative

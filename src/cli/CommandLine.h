@@ -32,6 +32,20 @@ enum class Verb {
   PresetSave,
   EqExport,
   EqImport,
+  EqFit,
+};
+
+// What `eq fit` asks for, as typed values checked for form and range.
+struct EqFitOptions {
+  std::string measurement;  // MEASUREMENT file
+  std::string targetFile;   // --target, empty for none
+  bool house = false;       // --house BASS_DB@HZ,TREBLE_DB_PER_OCT@HZ
+  double bassDb = 0, bassHz = 0, trebleDbPerOctave = 0, trebleHz = 0;
+  double lowHz = 20, highHz = 500;  // --range LO,HI
+  int bands = -1;                   // --bands N, -1 for every free band
+  double maxBoostDb = 3;            // --max-boost DB
+  std::string output;               // --output FILTERS.txt, empty for none
+  bool apply = false;               // --apply: write the fit to the processor
 };
 
 struct Command {
@@ -46,6 +60,7 @@ struct Command {
   std::string file;                // Backup, Restore, EqExport, EqImport
   int preset = -1;                 // PresetLoad, PresetSave: 0..21
   std::string presetName;          // PresetSave
+  EqFitOptions fit;                // EqFit
 };
 
 struct UsageError {
@@ -63,7 +78,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // the overview for an empty or unknown topic.
 std::string HelpText(std::string_view topic);
 
-// True for the commands that talk to the processor.
+// True for the commands that may talk to the processor.
 bool NeedsProcessor(Verb verb);
+// True when this command talks to the processor: all but help, and eq fit only with --apply.
+bool NeedsProcessor(const Command& command);
 
 }  // namespace sonexa::cli

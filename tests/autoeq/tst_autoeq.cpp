@@ -211,6 +211,36 @@ class TestAutoEq : public QObject {
     }
   }
 
+  void shelvesOnlyWhereTheRangeReachesTheEndOfTheBand_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<bool>("lowShelf");
+    QTest::addColumn<bool>("highShelf");
+    QTest::newRow("room range 20-500 Hz: low shelves only") << 20.0 << 500.0 << true << false;
+    QTest::newRow("mid range 200-5000 Hz: no shelves") << 200.0 << 5000.0 << false << false;
+    QTest::newRow("treble 2-20 kHz: high shelves only") << 2000.0 << 20000.0 << false << true;
+  }
+  void shelvesOnlyWhereTheRangeReachesTheEndOfTheBand() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(bool, lowShelf);
+    QFETCH(bool, highShelf);
+    // A tilt over the whole band invites shelves at both ends.
+    FitRequest request;
+    request.measurement = Measure([](double hz) { return -3.0 * std::log2(hz / 630.0); });
+    request.bands = FreeBands(6);
+    request.settings.lowHz = low;
+    request.settings.highHz = high;
+    request.settings.maxBoostDb = 12;
+    const FitResult r = FitEq(request);
+    QVERIFY(r.ok());
+    for (int b : r.fittedBands) {
+      const int type = r.bands[std::size_t(b)].type;
+      if (type == 2) QVERIFY(lowShelf);
+      if (type == 3) QVERIFY(highShelf);
+    }
+  }
+
   void aFreedBandInUseIsRefittedOrMadeFlat() {
     // The page holds a +6 dB band at 1 kHz that the user freed; the room is flat with it in place, so the
     // best fit takes the band away again... or keeps an equivalent. Either way the prediction accounts for it.
@@ -273,7 +303,7 @@ class TestAutoEq : public QObject {
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("problem");
     QTest::newRow("range upside down") << 500.0 << 20.0 << 3.0 << -1 << 100 << int(FitProblem::BadRange);
-    QTest::newRow("range above 24 kHz") << 20.0 << 30000.0 << 3.0 << -1 << 100 << int(FitProblem::BadRange);
+    QTest::newRow("range above 20 kHz") << 20.0 << 21000.0 << 3.0 << -1 << 100 << int(FitProblem::BadRange);
     QTest::newRow("negative boost") << 20.0 << 500.0 << -1.0 << -1 << 100 << int(FitProblem::BadMaxBoost);
     QTest::newRow("no bands") << 20.0 << 500.0 << 3.0 << 0 << 100 << int(FitProblem::NoFreeBand);
     QTest::newRow("one point") << 20.0 << 500.0 << 3.0 << -1 << 1 << int(FitProblem::NoMeasurement);
