@@ -39,6 +39,12 @@ void BM_fit_15_bands_full_range(benchmark::State& state) {
 }
 BENCHMARK(BM_fit_15_bands_full_range)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+void BM_fit_15_bands_house_curve(benchmark::State& state) {
+  const std::vector<bench::AutoEqCase> cases = bench::AutoEqCases();
+  for (auto _ : state) benchmark::DoNotOptimize(autoeq::FitEq(cases[7].request).rmsAfterDb);
+}
+BENCHMARK(BM_fit_15_bands_house_curve)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 void BM_fit_10_bands_room(benchmark::State& state) {
   const std::vector<bench::AutoEqCase> cases = bench::AutoEqCases();
   for (auto _ : state) benchmark::DoNotOptimize(autoeq::FitEq(cases[0].request).rmsAfterDb);

@@ -534,20 +534,19 @@ class Fitter {
 
   // Takes each band out in turn and places it anew on the largest remaining error; keeps what is better.
   void Reseat() {
-    int restarts = 0;
-    constexpr int kMostRestarts = 20;
-    for (std::size_t i = 0; i < bands_.size(); ++i) {
+    const std::size_t count = bands_.size();
+    std::size_t i = 0;
+    for (std::size_t turn = 0; turn < count && i < bands_.size(); ++turn) {
       const std::vector<Setting> saved = bands_;
       const double before = error_;
       const Setting removed = bands_[i];
       bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(i));
       Apply(&removed, Setting{removed.type, removed.frequency, kFlatGain, removed.q});
       if (PlaceBand()) Descend();
-      if (error_ < before - kTiny * (1.0 + before) && bands_.size() == saved.size()) {
-        if (restarts++ < kMostRestarts) i = std::size_t(-1);  // start over: every band gets another chance
-        continue;
-      }
+      if (error_ < before - kTiny * (1.0 + before) && bands_.size() == saved.size()) continue;  // the next
+                                                                   // band has moved up to place i
       Restore(saved);
+      ++i;
     }
   }
 
