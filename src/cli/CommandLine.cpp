@@ -270,13 +270,13 @@ std::optional<std::pair<std::string_view, std::string_view>> SplitPair(std::stri
   return std::pair{text.substr(0, at), text.substr(at + 1)};
 }
 
-// "DB@HZ" as two numbers, the frequency above 0.
+// "DB@HZ" as two numbers, the level within 24 dB and the frequency within 10 Hz .. 20 kHz.
 std::optional<std::pair<double, double>> ParseLevelAt(std::string_view text) {
   const auto parts = SplitPair(text, '@');
   if (!parts) return std::nullopt;
   const std::optional<double> db = ParseNumber(parts->first);
   const std::optional<double> hz = ParseNumber(parts->second);
-  if (!db || !hz || !(*hz > 0)) return std::nullopt;
+  if (!db || !hz || std::fabs(*db) > 24 || *hz < 10 || *hz > 20000) return std::nullopt;
   return std::pair{*db, *hz};
 }
 
@@ -296,8 +296,9 @@ std::optional<std::string> ReadFitOptions(const std::map<std::string, std::strin
     const auto parts = SplitPair(*house, ',');
     const auto bass = parts ? ParseLevelAt(parts->first) : std::nullopt;
     const auto treble = parts ? ParseLevelAt(parts->second) : std::nullopt;
-    if (!bass || !treble || std::fabs(bass->first) > 24 || std::fabs(treble->first) > 24)
-      return "--house takes BASS_DB@HZ,TREBLE_DB_PER_OCT@HZ (6@120,1@1000), levels within 24 dB, not " +
+    if (!bass || !treble)
+      return "--house takes BASS_DB@HZ,TREBLE_DB_PER_OCT@HZ (6@120,1@1000), levels within 24 dB and corners "
+             "from 10 to 20000 Hz, not " +
              Escaped(*house);
     fit.house = true;
     fit.bassDb = bass->first;
