@@ -10,7 +10,7 @@ namespace sonexa::autoeq {
 // Measurements and target files are both read by the measurement readers.
 using Curve = measure::Measurement;
 
-// A bass rise of bassDb below bassCornerHz (half of it at the corner, all of it an octave below) and a
+// A bass rise of bassDb below bassCornerHz (half of it at the corner, 94 % an octave below) and a
 // treble fall of trebleFallDbPerOctave per octave above trebleCornerHz.
 struct HouseCurve {
   double bassDb = 0;
