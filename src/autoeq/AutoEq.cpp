@@ -160,7 +160,6 @@ class Fitter {
     return sumLimited_ ? (gainMaximum_ - kFlatGain) / 5.0 + 1e-4 : 1e9;
   }
 
-  double error() const { return error_; }
   const std::vector<Setting>& bands() const { return bands_; }
   const std::vector<double>& residual() const { return residual_; }
 
