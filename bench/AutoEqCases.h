@@ -29,8 +29,8 @@ inline double CookbookPeakDb(double f, double f0, double gainDb, double q, doubl
   const double a = std::pow(10.0, gainDb / 40.0);
   const double w = 2 * std::numbers::pi * f0 / fs;
   const double alpha = std::sin(w) / (2 * q);
-  return BiquadDb(1 + alpha * a, -2 * std::cos(w), 1 - alpha * a, 1 + alpha / a, -2 * std::cos(w), 1 - alpha / a, f,
-                  fs);
+  return BiquadDb(1 + alpha * a, -2 * std::cos(w), 1 - alpha * a, 1 + alpha / a, -2 * std::cos(w),
+                  1 - alpha / a, f, fs);
 }
 
 inline double CookbookShelfDb(double f, double f0, double gainDb, bool high, double fs = 48000.0) {
@@ -40,10 +40,12 @@ inline double CookbookShelfDb(double f, double f0, double gainDb, bool high, dou
   const double alpha = std::sin(w) / 2 * std::sqrt(2.0);  // slope 1
   const double r = 2 * std::sqrt(a) * alpha;
   if (!high)
-    return BiquadDb(a * ((a + 1) - (a - 1) * c + r), 2 * a * ((a - 1) - (a + 1) * c), a * ((a + 1) - (a - 1) * c - r),
-                    (a + 1) + (a - 1) * c + r, -2 * ((a - 1) + (a + 1) * c), (a + 1) + (a - 1) * c - r, f, fs);
-  return BiquadDb(a * ((a + 1) + (a - 1) * c + r), -2 * a * ((a - 1) + (a + 1) * c), a * ((a + 1) + (a - 1) * c - r),
-                  (a + 1) - (a - 1) * c + r, 2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - r, f, fs);
+    return BiquadDb(a * ((a + 1) - (a - 1) * c + r), 2 * a * ((a - 1) - (a + 1) * c),
+                    a * ((a + 1) - (a - 1) * c - r), (a + 1) + (a - 1) * c + r, -2 * ((a - 1) + (a + 1) * c),
+                    (a + 1) + (a - 1) * c - r, f, fs);
+  return BiquadDb(a * ((a + 1) + (a - 1) * c + r), -2 * a * ((a - 1) + (a + 1) * c),
+                  a * ((a + 1) + (a - 1) * c - r), (a + 1) - (a - 1) * c + r, 2 * ((a - 1) - (a + 1) * c),
+                  (a + 1) - (a - 1) * c - r, f, fs);
 }
 
 // A small deterministic generator, so every run fits the same measurements.
@@ -89,8 +91,8 @@ inline std::vector<autoeq::FitBand> FlatBands(int count) {
 }
 
 // Random modes: peaks and dips between lo and hi.
-inline std::function<double(double)> Modes(int count, double lo, double hi, double maxDb, double qLo, double qHi,
-                                           std::uint64_t seed) {
+inline std::function<double(double)> Modes(int count, double lo, double hi, double maxDb, double qLo,
+                                           double qHi, std::uint64_t seed) {
   Lcg random(seed);
   struct Mode {
     double f, g, q;
@@ -125,20 +127,23 @@ inline std::vector<AutoEqCase> AutoEqCases() {
   add("room modes, 20-500 Hz, 10 bands", Modes(7, 30, 400, 10, 2, 12, 1), 0.5, 11, 20, 500, 10);
   add("room modes, 20-500 Hz, 5 bands", Modes(7, 30, 400, 10, 2, 12, 2), 0.5, 12, 20, 500, 5);
   add("subwoofer, 20-200 Hz, 5 bands", Modes(4, 25, 180, 12, 3, 15, 3), 0.3, 13, 20, 200, 5);
-  add("room with bass gain, 20-500 Hz, 10 bands",
-      [m = Modes(5, 40, 400, 8, 3, 10, 4)](double f) { return m(f) + CookbookShelfDb(f, 90, 8, false); }, 0.5, 14, 20,
-      500, 10);
-  add("speaker, 20 Hz-20 kHz, 15 bands",
+  add(
+      "room with bass gain, 20-500 Hz, 10 bands",
+      [m = Modes(5, 40, 400, 8, 3, 10, 4)](double f) { return m(f) + CookbookShelfDb(f, 90, 8, false); }, 0.5,
+      14, 20, 500, 10);
+  add(
+      "speaker, 20 Hz-20 kHz, 15 bands",
       [m = Modes(10, 40, 16000, 6, 0.7, 5, 5)](double f) {
         return m(f) + CookbookShelfDb(f, 6000, -4, true) + CookbookShelfDb(f, 60, -6, false);
       },
       0.4, 15, 20, 20000, 15);
   add("dense ripple, 20 Hz-20 kHz, 15 bands", Modes(24, 25, 18000, 5, 1, 8, 6), 0.6, 16, 20, 20000, 15);
-  add("microphone channel, 80 Hz-12 kHz, 7 bands", Modes(6, 100, 10000, 7, 1, 6, 7), 0.3, 17, 80, 12000, 7, 0.0);
+  add("microphone channel, 80 Hz-12 kHz, 7 bands", Modes(6, 100, 10000, 7, 1, 6, 7), 0.3, 17, 80, 12000, 7,
+      0.0);
   AutoEqCase* house = add(
       "room against a house curve, 20 Hz-20 kHz, 15 bands",
-      [m = Modes(8, 30, 8000, 8, 1.5, 10, 8)](double f) { return m(f) + CookbookShelfDb(f, 4000, 3, true); }, 0.5, 18,
-      20, 20000, 15, 6.0);
+      [m = Modes(8, 30, 8000, 8, 1.5, 10, 8)](double f) { return m(f) + CookbookShelfDb(f, 4000, 3, true); },
+      0.5, 18, 20, 20000, 15, 6.0);
   house->request.target.kind = autoeq::TargetKind::House;
   house->request.target.house = {6.0, 120.0, 1.0, 1000.0};
   return cases;

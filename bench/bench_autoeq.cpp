@@ -61,8 +61,9 @@ struct ContinuousBand {
 };
 
 double ContinuousDb(const ContinuousBand& b, double hz) {
-  return graph::BandPrototypeAt(b.type, float(b.gainDb), float(b.q),
-                                graph::kBaseWidth / 2 + graph::FreqToBaseColumn(hz) - graph::FreqToBaseColumn(b.hz));
+  return graph::BandPrototypeAt(
+      b.type, float(b.gainDb), float(b.q),
+      graph::kBaseWidth / 2 + graph::FreqToBaseColumn(hz) - graph::FreqToBaseColumn(b.hz));
 }
 
 struct Problem {
@@ -95,7 +96,8 @@ std::vector<ContinuousBand> Decode(const Problem& p, const gsl_vector* x) {
     band.type = p.types[b];
     band.hz = std::exp(Squash(gsl_vector_get(x, 3 * b), std::log(p.lowHz), std::log(p.highHz)));
     band.gainDb = Squash(gsl_vector_get(x, 3 * b + 1), p.gainLow, p.gainHigh);
-    band.q = std::exp(Squash(gsl_vector_get(x, 3 * b + 2), std::log(0.4), std::log(band.type == 1 ? 128.0 : 1.6)));
+    band.q =
+        std::exp(Squash(gsl_vector_get(x, 3 * b + 2), std::log(0.4), std::log(band.type == 1 ? 128.0 : 1.6)));
     bands.push_back(band);
   }
   return bands;
@@ -152,8 +154,9 @@ int Jacobian(const gsl_vector* x, void* data, gsl_matrix* j) {
       for (std::size_t c2 = 0; c2 < kPenaltyRows; ++c2) {
         const double hz = ColumnHz(c2);
         gsl_matrix_set(j, n + c2, col,
-                       eqAt[c2] > p.gainHigh ? kPenaltyWeight * (ContinuousDb(shifted, hz) - ContinuousDb(bands[b], hz)) / h
-                                             : 0.0);
+                       eqAt[c2] > p.gainHigh
+                           ? kPenaltyWeight * (ContinuousDb(shifted, hz) - ContinuousDb(bands[b], hz)) / h
+                           : 0.0);
       }
     }
   }
@@ -167,7 +170,8 @@ std::vector<ContinuousBand> Levenberg(Problem& p, const std::vector<ContinuousBa
   const std::size_t params = 3 * start.size();
   gsl_multifit_nlinear_parameters fdfParams = gsl_multifit_nlinear_default_parameters();
   fdfParams.trs = gsl_multifit_nlinear_trs_lm;
-  gsl_multifit_nlinear_workspace* w = gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &fdfParams, n, params);
+  gsl_multifit_nlinear_workspace* w =
+      gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &fdfParams, n, params);
   gsl_multifit_nlinear_fdf fdf{};
   fdf.f = Residuals;
   fdf.df = Jacobian;
@@ -186,7 +190,8 @@ std::vector<ContinuousBand> Levenberg(Problem& p, const std::vector<ContinuousBa
 }
 
 // The continuous fit as general tools do it: add a band on the largest residual, refit all, repeat.
-std::vector<ContinuousBand> ContinuousFit(const autoeq::FitResult& grid, int count, double maxBoost, bool shelves) {
+std::vector<ContinuousBand> ContinuousFit(const autoeq::FitResult& grid, int count, double maxBoost,
+                                          bool shelves) {
   Problem p{&grid, {}, grid.lowHz, grid.highHz, -24.0, maxBoost + 1e-6};
   std::vector<ContinuousBand> bands;
   const std::size_t n = grid.frequencyHz.size();
@@ -267,8 +272,9 @@ double ContinuousRms(const autoeq::FitResult& grid, const std::vector<Continuous
 }
 
 int Compare() {
-  std::printf("| Case | Bands | RMS before | LM, continuous | LM rounded to the tables | its largest boost | Sonexa "
-              "| Sonexa's largest boost | Sonexa CPU time |\n");
+  std::printf(
+      "| Case | Bands | RMS before | LM, continuous | LM rounded to the tables | its largest boost | Sonexa "
+      "| Sonexa's largest boost | Sonexa CPU time |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   double sumRounded = 0, sumSonexa = 0;
   int worse = 0;
@@ -283,7 +289,8 @@ int Compare() {
       for (int b : sonexa.fittedBands) v += autoeq::BandResponseDb(sonexa.bands[std::size_t(b)], hz);
       sonexaBoost = std::max(sonexaBoost, v);
     }
-    const int count = c.request.settings.maxBands < 0 ? int(c.request.bands.size()) : c.request.settings.maxBands;
+    const int count =
+        c.request.settings.maxBands < 0 ? int(c.request.bands.size()) : c.request.settings.maxBands;
     const std::vector<ContinuousBand> continuous =
         ContinuousFit(sonexa, count, c.request.settings.maxBoostDb, c.request.settings.allowShelves);
     double roundedBoost = 0;
@@ -291,9 +298,11 @@ int Compare() {
     sumRounded += rounded;
     sumSonexa += sonexa.rmsAfterDb;
     if (sonexa.rmsAfterDb > rounded + 1e-9) ++worse;
-    std::printf("| %s (largest boost %.0f dB) | %d | %.2f dB | %.3f dB | %.3f dB | %+.2f dB | **%.3f dB** | %+.2f dB | %.0f ms |\n",
-                c.name.c_str(), c.request.settings.maxBoostDb, count, sonexa.rmsBeforeDb,
-                ContinuousRms(sonexa, continuous), rounded, roundedBoost, sonexa.rmsAfterDb, sonexaBoost, ms);
+    std::printf(
+        "| %s (largest boost %.0f dB) | %d | %.2f dB | %.3f dB | %.3f dB | %+.2f dB | **%.3f dB** | %+.2f dB "
+        "| %.0f ms |\n",
+        c.name.c_str(), c.request.settings.maxBoostDb, count, sonexa.rmsBeforeDb,
+        ContinuousRms(sonexa, continuous), rounded, roundedBoost, sonexa.rmsAfterDb, sonexaBoost, ms);
     std::fflush(stdout);
   }
   std::printf("| Mean | | | | %.3f dB | | **%.3f dB** | | |\n", sumRounded / double(cases.size()),

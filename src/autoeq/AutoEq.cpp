@@ -64,8 +64,8 @@ class ShapeCache {
  public:
   const float* shape(int type, int gain, int q) {
     if (type < kPeaking || type > kHighShelf || gain == kFlatGain) return zeros_.data();
-    const std::size_t key = (std::size_t(type - 1) * (kGainMaximum + 1) + std::size_t(gain)) * (kQMaxIndex + 1) +
-                            std::size_t(q);
+    const std::size_t key =
+        (std::size_t(type - 1) * (kGainMaximum + 1) + std::size_t(gain)) * (kQMaxIndex + 1) + std::size_t(q);
     std::unique_ptr<std::vector<float>>& slot = shapes_[key];
     if (!slot) {
       slot = std::make_unique<std::vector<float>>();
@@ -75,8 +75,8 @@ class ShapeCache {
   }
 
  private:
-  std::vector<std::unique_ptr<std::vector<float>>> shapes_ =
-      std::vector<std::unique_ptr<std::vector<float>>>(std::size_t(3) * (kGainMaximum + 1) * (kQMaxIndex + 1));
+  std::vector<std::unique_ptr<std::vector<float>>> shapes_ = std::vector<std::unique_ptr<std::vector<float>>>(
+      std::size_t(3) * (kGainMaximum + 1) * (kQMaxIndex + 1));
   std::vector<float> zeros_ = std::vector<float>(kFineSize, 0.0f);
 };
 
@@ -96,8 +96,13 @@ inline float At(const float* shape, int column, int m) {
 
 class Fitter {
  public:
-  Fitter(std::vector<double> base, int first, int last, const FitSettings& settings, int lowIndex, int highIndex)
-      : base_(std::move(base)), first_(first), last_(last), settings_(settings), lowIndex_(lowIndex),
+  Fitter(std::vector<double> base, int first, int last, const FitSettings& settings, int lowIndex,
+         int highIndex)
+      : base_(std::move(base)),
+        first_(first),
+        last_(last),
+        settings_(settings),
+        lowIndex_(lowIndex),
         highIndex_(highIndex) {
     gainMaximum_ =
         std::min(kGainMaximum, kFlatGain + static_cast<int>(std::floor(settings.maxBoostDb * 5.0 + kTiny)));
@@ -145,7 +150,8 @@ class Fitter {
       std::size_t culprit = 0;
       double most = -1e9;
       for (std::size_t i = 0; i < bands_.size(); ++i) {
-        const double v = At(shapes_.shape(bands_[i].type, bands_[i].gain, bands_[i].q), FineColumnOf(bands_[i].frequency), m);
+        const double v = At(shapes_.shape(bands_[i].type, bands_[i].gain, bands_[i].q),
+                            FineColumnOf(bands_[i].frequency), m);
         if (v > most) most = v, culprit = i;
       }
       if (most <= 0) return;  // cannot happen: a sum above a limit of 0 dB or more has a boosting band
@@ -156,9 +162,7 @@ class Fitter {
   }
 
   // The highest the new bands' sum may reach; without limit while the second search runs.
-  double TotalLimit() const {
-    return sumLimited_ ? (gainMaximum_ - kFlatGain) / 5.0 + 1e-4 : 1e9;
-  }
+  double TotalLimit() const { return sumLimited_ ? (gainMaximum_ - kFlatGain) / 5.0 + 1e-4 : 1e9; }
 
   const std::vector<Setting>& bands() const { return bands_; }
   const std::vector<double>& residual() const { return residual_; }
@@ -485,15 +489,18 @@ class Fitter {
     while (left > a.first && std::fabs(residual_[std::size_t(left - 1)]) >= std::fabs(peak) / 2) --left;
     while (right < a.last && std::fabs(residual_[std::size_t(right + 1)]) >= std::fabs(peak) / 2) ++right;
     const double width = std::max(1.0, double(right - left + 1) / kGridSubdivision);
-    guesses.push_back({kPeaking, ClampFrequency(FrequencyIndexOf(GridHz(a.peak))), GainFor(-peak), QForWidth(width)});
+    guesses.push_back(
+        {kPeaking, ClampFrequency(FrequencyIndexOf(GridHz(a.peak))), GainFor(-peak), QForWidth(width)});
     if (settings_.allowShelves) {
       double mean = 0;
       for (int m = a.first; m <= a.last; ++m) mean += residual_[std::size_t(m)];
       mean /= double(a.last - a.first + 1);
       if (a.first == first_ && a.last < last_)
-        guesses.push_back({kLowShelf, ClampFrequency(FrequencyIndexOf(GridHz(a.last))), GainFor(-mean), kShelfDefaultQ});
+        guesses.push_back(
+            {kLowShelf, ClampFrequency(FrequencyIndexOf(GridHz(a.last))), GainFor(-mean), kShelfDefaultQ});
       if (a.last == last_ && a.first > first_)
-        guesses.push_back({kHighShelf, ClampFrequency(FrequencyIndexOf(GridHz(a.first))), GainFor(-mean), kShelfDefaultQ});
+        guesses.push_back(
+            {kHighShelf, ClampFrequency(FrequencyIndexOf(GridHz(a.first))), GainFor(-mean), kShelfDefaultQ});
     }
     return guesses;
   }
@@ -543,7 +550,7 @@ class Fitter {
       Apply(&removed, Setting{removed.type, removed.frequency, kFlatGain, removed.q});
       if (PlaceBand()) Descend();
       if (error_ < before - kTiny * (1.0 + before) && bands_.size() == saved.size()) continue;  // the next
-                                                                   // band has moved up to place i
+      // band has moved up to place i
       Restore(saved);
       ++i;
     }
@@ -638,7 +645,8 @@ FitResult FitEq(const FitRequest& request) {
     target.file = CleanCurve(target.file);
     if (target.file.frequencyHz.empty()) return Refuse(FitProblem::BadTarget, "the target has no points");
   }
-  if (target.kind == TargetKind::House && (!(target.house.bassCornerHz > 0) || !(target.house.trebleCornerHz > 0)))
+  if (target.kind == TargetKind::House &&
+      (!(target.house.bassCornerHz > 0) || !(target.house.trebleCornerHz > 0)))
     return Refuse(FitProblem::BadTarget, "corner frequencies must be above 0 Hz");
 
   // The range within the measurement, on the fine grid.
@@ -647,8 +655,8 @@ FitResult FitEq(const FitRequest& request) {
   const int first = static_cast<int>(std::ceil(graph::FreqToBaseColumn(low) * kGridSubdivision - 1e-9));
   const int last = static_cast<int>(std::floor(graph::FreqToBaseColumn(high) * kGridSubdivision + 1e-9));
   if (last - first + 1 < kMinimumGridPoints)
-    return Refuse(FitProblem::RangeNotMeasured,
-                  "measured " + Hz(measurement.frequencyHz.front()) + " .. " + Hz(measurement.frequencyHz.back()));
+    return Refuse(FitProblem::RangeNotMeasured, "measured " + Hz(measurement.frequencyHz.front()) + " .. " +
+                                                    Hz(measurement.frequencyHz.back()));
 
   std::vector<int> freeBands;
   for (std::size_t b = 0; b < request.bands.size(); ++b) {

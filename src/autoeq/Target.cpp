@@ -8,7 +8,8 @@ namespace sonexa::autoeq {
 
 double HouseCurveDb(const HouseCurve& house, double hz) {
   double db = 0;
-  if (house.bassDb != 0 && house.bassCornerHz > 0) db += house.bassDb / (1.0 + std::pow(hz / house.bassCornerHz, 4.0));
+  if (house.bassDb != 0 && house.bassCornerHz > 0)
+    db += house.bassDb / (1.0 + std::pow(hz / house.bassCornerHz, 4.0));
   if (house.trebleFallDbPerOctave != 0 && house.trebleCornerHz > 0 && hz > house.trebleCornerHz)
     db -= house.trebleFallDbPerOctave * std::log2(hz / house.trebleCornerHz);
   return db;
@@ -18,7 +19,8 @@ Curve CleanCurve(const Curve& curve) {
   const std::size_t n = std::min(curve.frequencyHz.size(), curve.magnitudeDb.size());
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < n; ++i) {
-    if (std::isfinite(curve.frequencyHz[i]) && curve.frequencyHz[i] > 0 && std::isfinite(curve.magnitudeDb[i]))
+    if (std::isfinite(curve.frequencyHz[i]) && curve.frequencyHz[i] > 0 &&
+        std::isfinite(curve.magnitudeDb[i]))
       order.push_back(i);
   }
   std::stable_sort(order.begin(), order.end(),

@@ -166,14 +166,14 @@ std::string FitReport(Page page, const EqFitOptions& options, const autoeq::FitR
     std::string text;
     for (int b : result.fittedBands) {
       const EqBand& band = result.bands[static_cast<std::size_t>(b)];
-      text += "band " + std::to_string(b + 1) + ": " + TypeText(band.type) + " " + frequencyText(band.frequency) +
-              " Hz, " + presets::HeldGainText(band.gain) + " dB, Q " + QTable[std::size_t(QIndexOf(band))].text +
-              "\n";
+      text += "band " + std::to_string(b + 1) + ": " + TypeText(band.type) + " " +
+              frequencyText(band.frequency) + " Hz, " + presets::HeldGainText(band.gain) + " dB, Q " +
+              QTable[std::size_t(QIndexOf(band))].text + "\n";
     }
     if (result.fittedBands.empty()) text += "no band helps: the response already meets the target\n";
     text += "RMS " + Number(result.rmsBeforeDb, "%.2f") + " dB -> " + Number(result.rmsAfterDb, "%.2f") +
-            " dB over " + rangeText + "; largest deviation " + Number(result.maxDeviationDb, "%+.2f") + " dB at " +
-            Number(result.maxDeviationHz, "%.1f") + " Hz";
+            " dB over " + rangeText + "; largest deviation " + Number(result.maxDeviationDb, "%+.2f") +
+            " dB at " + Number(result.maxDeviationHz, "%.1f") + " Hz";
     if (writes) text += "\nwrote " + std::to_string(*writes) + " words to " + std::string(InfoOf(page).name);
     if (!options.output.empty()) text += "\nfilters written to " + options.output;
     return text;

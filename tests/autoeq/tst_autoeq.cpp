@@ -74,14 +74,14 @@ class TestAutoEq : public QObject {
     QTest::addColumn<double>("maxBoost");
     // Frequency index 204 is 1 kHz, 36 steps an octave; gain raw 120 is 0 dB, 5 steps a dB.
     QTest::newRow("room modes: three cuts below 500 Hz")
-        << std::vector<EqBand>{Band(1, 54, 90, 40), Band(1, 82, 100, 30), Band(1, 110, 105, 24)} << 20.0 << 500.0
-        << 3.0;
+        << std::vector<EqBand>{Band(1, 54, 90, 40), Band(1, 82, 100, 30), Band(1, 110, 105, 24)} << 20.0
+        << 500.0 << 3.0;
     QTest::newRow("full range: cuts, boosts and shelves")
         << std::vector<EqBand>{Band(1, 60, 80, 35), Band(1, 140, 130, 16), Band(1, 230, 95, 20),
                                Band(2, 30, 140, 10), Band(3, 300, 105, 12)}
         << 20.0 << 20000.0 << 6.0;
-    QTest::newRow("narrow and wide cuts") << std::vector<EqBand>{Band(1, 100, 60, 60), Band(1, 180, 100, 4)}
-                                          << 40.0 << 5000.0 << 3.0;
+    QTest::newRow("narrow and wide cuts")
+        << std::vector<EqBand>{Band(1, 100, 60, 60), Band(1, 180, 100, 4)} << 40.0 << 5000.0 << 3.0;
   }
   void inverseOfAQuantisedEqIsFitted() {
     QFETCH(std::vector<EqBand>, eq);
@@ -144,7 +144,8 @@ class TestAutoEq : public QObject {
       QVERIFY(!std::count(r.fittedBands.begin(), r.fittedBands.end(), b));
     }
     QVERIFY(!r.fittedBands.empty());
-    QVERIFY2(r.rmsAfterDb < r.rmsBeforeDb / 2, qPrintable(QString("%1 -> %2").arg(r.rmsBeforeDb).arg(r.rmsAfterDb)));
+    QVERIFY2(r.rmsAfterDb < r.rmsBeforeDb / 2,
+             qPrintable(QString("%1 -> %2").arg(r.rmsBeforeDb).arg(r.rmsAfterDb)));
   }
 
   void largestBoostHolds_data() {
@@ -155,7 +156,8 @@ class TestAutoEq : public QObject {
   }
   void largestBoostHolds() {
     QFETCH(double, maxBoost);
-    // Deep, overlapping dips that a free boost would fill: the boost must stop at the limit, alone and in sum.
+    // Deep, overlapping dips that a free boost would fill: the boost must stop at the limit, alone and in
+    // sum.
     FitRequest request;
     request.measurement = Measure([](double hz) {
       const double o = std::log2(hz / 80.0);
@@ -243,7 +245,8 @@ class TestAutoEq : public QObject {
 
   void aFreedBandInUseIsRefittedOrMadeFlat() {
     // The page holds a +6 dB band at 1 kHz that the user freed; the room is flat with it in place, so the
-    // best fit takes the band away again... or keeps an equivalent. Either way the prediction accounts for it.
+    // best fit takes the band away again... or keeps an equivalent. Either way the prediction accounts for
+    // it.
     std::vector<FitBand> bands = FreeBands(3);
     bands[1] = {Band(1, 204, 150, 16), true};
     FitRequest request;
@@ -265,8 +268,8 @@ class TestAutoEq : public QObject {
     Target t;
     t.kind = TargetKind::House;
     t.house = {6.0, 120.0, 1.0, 1000.0};
-    QVERIFY(std::fabs(TargetShapeDb(t, 120.0) - 3.0) < 1e-9);   // half the rise at the corner
-    QVERIFY(TargetShapeDb(t, 30.0) > 5.9);                      // all of it two octaves below
+    QVERIFY(std::fabs(TargetShapeDb(t, 120.0) - 3.0) < 1e-9);  // half the rise at the corner
+    QVERIFY(TargetShapeDb(t, 30.0) > 5.9);                     // all of it two octaves below
     QVERIFY(std::fabs(TargetShapeDb(t, 1000.0)) < 0.01);
     QVERIFY(std::fabs(TargetShapeDb(t, 4000.0) + 2.0) < 0.01);  // 1 dB an octave above 1 kHz
     // A room that follows the house curve needs no correction against it.
@@ -307,8 +310,8 @@ class TestAutoEq : public QObject {
     QTest::newRow("negative boost") << 20.0 << 500.0 << -1.0 << -1 << 100 << int(FitProblem::BadMaxBoost);
     QTest::newRow("no bands") << 20.0 << 500.0 << 3.0 << 0 << 100 << int(FitProblem::NoFreeBand);
     QTest::newRow("one point") << 20.0 << 500.0 << 3.0 << -1 << 1 << int(FitProblem::NoMeasurement);
-    QTest::newRow("range below the measurement") << 10.0 << 14.0 << 3.0 << -1 << 100
-                                                  << int(FitProblem::RangeNotMeasured);
+    QTest::newRow("range below the measurement")
+        << 10.0 << 14.0 << 3.0 << -1 << 100 << int(FitProblem::RangeNotMeasured);
   }
   void refusals() {
     QFETCH(double, low);

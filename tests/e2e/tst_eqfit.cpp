@@ -32,7 +32,8 @@ struct Run {
 };
 
 QByteArray Explain(const Run& run) {
-  return "exit " + QByteArray::number(run.exitCode) + ", stderr: " + run.err.toUtf8() + ", stdout: " + run.out.left(300);
+  return "exit " + QByteArray::number(run.exitCode) + ", stderr: " + run.err.toUtf8() +
+         ", stdout: " + run.out.left(300);
 }
 
 // The simulated processor on its line, and the tool run against it.
@@ -40,7 +41,8 @@ struct Rig {
   Rig() {
     if (!host.start()) qFatal("pseudo-terminal: %s", qPrintable(host.errorString()));
     host.setTrace([this](bool incoming, const std::vector<std::uint8_t>& bytes) {
-      if (incoming) fromPc.append(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+      if (incoming)
+        fromPc.append(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
     });
   }
 
@@ -49,8 +51,9 @@ struct Rig {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SONEXA_FAST_TIMERS"), QStringLiteral("1"));
     tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral(SONEXA_CLI_PATH),
-               QStringList{QStringLiteral("--port"), host.slavePath(), QStringLiteral("--no-system-ports")} + args);
+    tool.start(
+        QStringLiteral(SONEXA_CLI_PATH),
+        QStringList{QStringLiteral("--port"), host.slavePath(), QStringLiteral("--no-system-ports")} + args);
     Run result;
     if (!tool.waitForStarted(5000)) return result;
     if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, kRunTimeoutMs)) {
@@ -125,7 +128,8 @@ class TestEqFitCli : public QObject {
                            [&](const TableEntry& e) { return std::fabs(e.value - hz) < 1e-3; }),
                qPrintable(QString::number(hz)));
       const double q = b.value(QStringLiteral("q")).toDouble();
-      QVERIFY(std::any_of(QTable.begin(), QTable.end(), [&](const TableEntry& e) { return std::fabs(e.value - q) < 1e-3; }));
+      QVERIFY(std::any_of(QTable.begin(), QTable.end(),
+                          [&](const TableEntry& e) { return std::fabs(e.value - q) < 1e-3; }));
       const double gain = b.value(QStringLiteral("gain")).toDouble();
       QVERIFY(std::fabs(gain * 5 - std::round(gain * 5)) < 1e-6 && gain <= 3.0 && gain >= -24.0);
     }
@@ -136,8 +140,10 @@ class TestEqFitCli : public QObject {
     QVERIFY(text.ok());
     QCOMPARE(int(text.text.filters.size()), int(bands.size()));
     for (int i = 0; i < bands.size(); ++i) {
-      QCOMPARE(text.text.filters[std::size_t(i)].frequency, bands[i].toObject().value(QStringLiteral("frequency")).toDouble());
-      QCOMPARE(text.text.filters[std::size_t(i)].gain, bands[i].toObject().value(QStringLiteral("gain")).toDouble());
+      QCOMPARE(text.text.filters[std::size_t(i)].frequency,
+               bands[i].toObject().value(QStringLiteral("frequency")).toDouble());
+      QCOMPARE(text.text.filters[std::size_t(i)].gain,
+               bands[i].toObject().value(QStringLiteral("gain")).toDouble());
     }
   }
 
@@ -146,16 +152,19 @@ class TestEqFitCli : public QObject {
     QTest::addColumn<QString>("measurement");  // "room", "missing", "damaged", "short"
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    QTest::newRow("range upside down") << QStringList{"--range", "500,20"} << "room" << 1 << "--range takes LO,HI";
-    QTest::newRow("more bands than the page has") << QStringList{"--bands", "11"} << "room" << 1 << "from 1 to 10";
+    QTest::newRow("range upside down")
+        << QStringList{"--range", "500,20"} << "room" << 1 << "--range takes LO,HI";
+    QTest::newRow("more bands than the page has")
+        << QStringList{"--bands", "11"} << "room" << 1 << "from 1 to 10";
     QTest::newRow("a boost in words") << QStringList{"--max-boost", "lots"} << "room" << 1 << "--max-boost";
     QTest::newRow("no measurement file") << QStringList{} << "missing" << 3 << "cannot be read";
     QTest::newRow("a damaged measurement") << QStringList{} << "damaged" << 3 << "line 3: not a number";
-    QTest::newRow("a measurement that misses the range") << QStringList{"--range", "2000,8000"} << "short" << 3
-                                                         << "covers too little of the range";
-    QTest::newRow("an unreadable target") << QStringList{"--target", "missing.txt"} << "room" << 3 << "cannot be read";
-    QTest::newRow("an output in a missing folder") << QStringList{"--output", "no/such/folder/f.txt"} << "room" << 3
-                                                   << "no/such/folder";
+    QTest::newRow("a measurement that misses the range")
+        << QStringList{"--range", "2000,8000"} << "short" << 3 << "covers too little of the range";
+    QTest::newRow("an unreadable target")
+        << QStringList{"--target", "missing.txt"} << "room" << 3 << "cannot be read";
+    QTest::newRow("an output in a missing folder")
+        << QStringList{"--output", "no/such/folder/f.txt"} << "room" << 3 << "no/such/folder";
   }
   void refusalsSendNothing() {
     QFETCH(QStringList, options);
@@ -217,7 +226,8 @@ class TestEqFitCli : public QObject {
     QCOMPARE(json.value(QStringLiteral("applied")).toBool(), true);
     const QJsonArray bands = json.value(QStringLiteral("bands")).toArray();
     QVERIFY(!bands.isEmpty() && bands.size() <= 4);
-    QVERIFY(json.value(QStringLiteral("rms_after")).toDouble() < json.value(QStringLiteral("rms_before")).toDouble());
+    QVERIFY(json.value(QStringLiteral("rms_after")).toDouble() <
+            json.value(QStringLiteral("rms_before")).toDouble());
     QCOMPARE(proc.counters().protocolErrors(), 0);
 
     const device::MemoryImage after = proc.memory();
@@ -231,7 +241,9 @@ class TestEqFitCli : public QObject {
       const int frequency = Word(after, 6, EqBandAddress(base, band, kEqFrequency));
       const int gain = Word(after, 6, EqBandAddress(base, band, kEqGain));
       const int q = Word(after, 6, EqBandAddress(base, band, type >= 2 ? kEqShelfQ : kEqPeakQ));
-      QCOMPARE(QString::fromLatin1(type == 1 ? "PEQ" : type == 2 ? "LSEQ" : "HSEQ"),
+      QCOMPARE(QString::fromLatin1(type == 1   ? "PEQ"
+                                   : type == 2 ? "LSEQ"
+                                               : "HSEQ"),
                b.value(QStringLiteral("type")).toString());
       QVERIFY(std::fabs(frequencyHz(frequency) - b.value(QStringLiteral("frequency")).toDouble()) < 1e-3);
       QCOMPARE((gain - 120) / 5.0, b.value(QStringLiteral("gain")).toDouble());
@@ -241,8 +253,8 @@ class TestEqFitCli : public QObject {
     // other block.
     for (int block = 0; block < 31; ++block)
       for (int index = 0; index < 165; ++index) {
-        const bool inFittedBand = block == 6 && index >= base && index < base + 50 &&
-                                  fitted[std::size_t((index - base) / 5)];
+        const bool inFittedBand =
+            block == 6 && index >= base && index < base + 50 && fitted[std::size_t((index - base) / 5)];
         if (!inFittedBand) QCOMPARE(Word(after, block, index), Word(before, block, index));
       }
     QCOMPARE(json.value(QStringLiteral("writes")).toInt(), int(proc.counters().wordWrites));
