@@ -13,6 +13,7 @@
 #include "CliSession.h"
 #include "cli/CommandLine.h"
 #include "cli/EqFit.h"
+#include "cli/ParameterList.h"
 
 using namespace sonexa::cli;
 
@@ -29,7 +30,15 @@ int main(int argc, char** argv) {
     std::fputs(HelpText(command.helpTopic).c_str(), stdout);
     return kExitDone;
   }
-  if (!NeedsProcessor(command)) {
+  if (command.verb == Verb::List) {
+    const std::vector<ListedParameter> list = ListParameters(command.page);
+    const std::string text = command.markdown ? ListMarkdown(list)
+                             : command.json   ? ListJson(list)
+                                              : ListText(list);
+    std::fputs(text.c_str(), stdout);
+    return kExitDone;
+  }
+  if (command.verb == Verb::EqFit && !command.fit.apply) {
     // eq fit without --apply: the files alone, no port opened.
     std::string report;
     std::string error;
