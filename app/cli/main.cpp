@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -17,8 +21,24 @@
 
 using namespace sonexa::cli;
 
+// `sonexa-cli measure ...` is carried out by sonexa-measure, beside this program (or on the PATH), which
+// holds the audio side; this program links no multimedia library. Returns only when it cannot be run.
+int RunMeasure(char** argv) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path beside = self.parent_path() / "sonexa-measure";
+  std::vector<char*> args{const_cast<char*>("sonexa-measure")};
+  for (char** a = argv + 2; *a; ++a) args.push_back(*a);
+  args.push_back(nullptr);
+  if (!ec) ::execv(beside.c_str(), args.data());
+  ::execvp("sonexa-measure", args.data());
+  std::fprintf(stderr, "sonexa-cli: measure: sonexa-measure cannot be run (%s)\n", std::strerror(errno));
+  return kExitUsage;
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == "measure") return RunMeasure(argv);
   const ParsedCommandLine parsed = ParseCommandLine(args);
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::fprintf(stderr, "sonexa-cli: %s (see sonexa-cli %s--help)\n", error->message.c_str(),

@@ -18,7 +18,8 @@ AveragingAnalyser::AveragingAnalyser(int sampleRate, int fftLength)
   window_.resize(length_);
   windowGain_ = 0;
   for (std::size_t i = 0; i < length_; ++i) {
-    window_[i] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length_));
+    window_[i] =
+        0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length_));
     windowGain_ += window_[i];
   }
   reset();
@@ -72,7 +73,8 @@ Measurement AveragingAnalyser::average(bool pinkCompensated) const {
                                 LogFrequencyGrid(20, 20000, kPerOctave), kPerOctave, false);
   m.name = "Average";
   if (pinkCompensated)
-    for (std::size_t i = 0; i < m.frequencyHz.size(); ++i) m.magnitudeDb[i] += 10 * std::log10(m.frequencyHz[i] / 1000);
+    for (std::size_t i = 0; i < m.frequencyHz.size(); ++i)
+      m.magnitudeDb[i] += 10 * std::log10(m.frequencyHz[i] / 1000);
   return m;
 }
 

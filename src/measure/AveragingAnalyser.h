@@ -31,7 +31,6 @@ class AveragingAnalyser {
   Measurement average(bool pinkCompensated) const;
 
  private:
-
   int sampleRate_;
   std::size_t length_;
   AveragingMode mode_ = AveragingMode::Exponential;

@@ -11,7 +11,9 @@
 namespace sonexa::measure {
 namespace {
 
-double ToDb(double rms) { return rms > 0 ? std::max(kSilenceDbfs, 20 * std::log10(rms)) : kSilenceDbfs; }
+double ToDb(double rms) {
+  return rms > 0 ? std::max(kSilenceDbfs, 20 * std::log10(rms)) : kSilenceDbfs;
+}
 
 double Peak(std::span<const float> s) {
   double peak = 0;
@@ -33,7 +35,8 @@ LevelReport CheckLevels(std::span<const float> noise, std::span<const float> sig
 
   double noisePower = 0;
   for (float v : noise) noisePower += static_cast<double>(v) * v;
-  r.noiseDbfs = noise.empty() ? kSilenceDbfs : ToDb(std::sqrt(noisePower / static_cast<double>(noise.size())));
+  r.noiseDbfs =
+      noise.empty() ? kSilenceDbfs : ToDb(std::sqrt(noisePower / static_cast<double>(noise.size())));
 
   const std::size_t block = std::max<std::size_t>(1, static_cast<std::size_t>(sampleRate) / 20);
   std::vector<double> blocks;

@@ -91,8 +91,8 @@ std::optional<double> ParseNumber(std::string_view field, bool decimalComma) {
   if (decimalComma) std::replace(s.begin(), s.end(), ',', '.');
   std::string_view v(s);
   if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  if (v.empty() || !(std::isdigit(static_cast<unsigned char>(v.front())) || v.front() == '-' ||
-                     v.front() == '.'))
+  if (v.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(v.front())) || v.front() == '-' || v.front() == '.'))
     return std::nullopt;
   double value = 0;
   const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
@@ -173,8 +173,8 @@ MeasurementReadResult ReadPoints(std::string_view text, std::string name, bool c
         } else if (!mag && (h.find("spl") != std::string::npos || h.find("mag") != std::string::npos ||
                             h.find("db") != std::string::npos || h.find("level") != std::string::npos ||
                             h.find("gain") != std::string::npos || h.find("ampl") != std::string::npos ||
-                            h.find("response") != std::string::npos || h.find("offset") != std::string::npos ||
-                            h.find("corr") != std::string::npos)) {
+                            h.find("response") != std::string::npos ||
+                            h.find("offset") != std::string::npos || h.find("corr") != std::string::npos)) {
           mag = i;
         }
       }
@@ -188,8 +188,7 @@ MeasurementReadResult ReadPoints(std::string_view text, std::string name, bool c
       continue;
     }
     const std::size_t need = std::max(columns.frequency, columns.magnitude) + 1;
-    if (split.fields.size() < need)
-      return Fail(FileProblem::MissingColumn, lineNo, std::string(line));
+    if (split.fields.size() < need) return Fail(FileProblem::MissingColumn, lineNo, std::string(line));
     for (std::size_t i = 0; i < split.fields.size(); ++i) {
       if (columns.fromHeader && i != columns.frequency && i != columns.magnitude &&
           !(columns.phaseNamed && i == columns.phase))
@@ -200,7 +199,8 @@ MeasurementReadResult ReadPoints(std::string_view text, std::string name, bool c
     }
     const double f = *ParseNumber(split.fields[columns.frequency], split.decimalComma);
     const double db = *ParseNumber(split.fields[columns.magnitude], split.decimalComma);
-    if (f <= 0) return Fail(FileProblem::FrequencyNotPositive, lineNo, std::string(split.fields[columns.frequency]));
+    if (f <= 0)
+      return Fail(FileProblem::FrequencyNotPositive, lineNo, std::string(split.fields[columns.frequency]));
     if (!m.frequencyHz.empty() && f <= m.frequencyHz.back())
       return Fail(FileProblem::FrequencyNotRising, lineNo, std::string(split.fields[columns.frequency]));
     m.frequencyHz.push_back(f);

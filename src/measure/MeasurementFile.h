@@ -16,12 +16,12 @@ namespace sonexa::measure {
 
 enum class FileProblem {
   None,
-  CannotOpen,          // the file cannot be read at all
-  NoPoints,            // nothing but comments and blank lines
-  NotANumber,          // a field that should be a number is not one (detail: the field)
-  MissingColumn,       // a data line with fewer fields than frequency and magnitude
-  NoFrequencyColumn,   // a header row names no frequency column
-  NoMagnitudeColumn,   // a header row names no magnitude column
+  CannotOpen,         // the file cannot be read at all
+  NoPoints,           // nothing but comments and blank lines
+  NotANumber,         // a field that should be a number is not one (detail: the field)
+  MissingColumn,      // a data line with fewer fields than frequency and magnitude
+  NoFrequencyColumn,  // a header row names no frequency column
+  NoMagnitudeColumn,  // a header row names no magnitude column
   FrequencyNotPositive,
   FrequencyNotRising,  // a frequency at or below the one before it
   CannotWrite,

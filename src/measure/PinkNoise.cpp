@@ -27,7 +27,9 @@ PinkNoise::PinkNoise(int channels, double levelDbfs, std::uint32_t seed) {
   setLevel(levelDbfs);
 }
 
-void PinkNoise::setLevel(double levelDbfs) { gain_ = unitGain_ * std::pow(10.0, levelDbfs / 20.0); }
+void PinkNoise::setLevel(double levelDbfs) {
+  gain_ = unitGain_ * std::pow(10.0, levelDbfs / 20.0);
+}
 
 double PinkNoise::Next(Channel& c) {
   const double white = std::uniform_real_distribution<double>(-1.0, 1.0)(c.random);

@@ -54,7 +54,9 @@ FftBuffer::FftBuffer(std::size_t doubles) : size_(doubles) {
   if (!data_) throw std::bad_alloc();
 }
 
-FftBuffer::~FftBuffer() { fftw_free(data_); }
+FftBuffer::~FftBuffer() {
+  fftw_free(data_);
+}
 
 void ForwardFft(std::size_t n, double* in, std::complex<double>* out) {
   fftw_execute_dft_r2c(PlansFor(n).forward, in, reinterpret_cast<fftw_complex*>(out));

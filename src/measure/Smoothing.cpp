@@ -55,4 +55,17 @@ Measurement Smooth(const Measurement& m, int fractionOfOctave) {
   return out;
 }
 
+double AlignmentOffset(const Measurement& m, double lowHz, double highHz) {
+  if (m.frequencyHz.empty()) return 0;
+  double sum = 0;
+  int count = 0;
+  for (std::size_t i = 0; i < m.frequencyHz.size(); ++i) {
+    if (m.frequencyHz[i] < lowHz || m.frequencyHz[i] > highHz) continue;
+    sum += std::pow(10.0, m.magnitudeDb[i] / 10.0);
+    ++count;
+  }
+  if (count == 0) return -MagnitudeAt(m, std::sqrt(lowHz * highHz));
+  return -10.0 * std::log10(sum / count);
+}
+
 }  // namespace sonexa::measure

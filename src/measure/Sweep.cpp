@@ -66,7 +66,8 @@ SweepDeconvolver::SweepDeconvolver(const SweepSettings& settings) : settings_(se
   const double binHz = static_cast<double>(settings.sampleRate) / m;
   double sum = 0;
   int count = 0;
-  for (std::size_t k = static_cast<std::size_t>(500 / binHz); k <= static_cast<std::size_t>(2000 / binHz); ++k) {
+  for (std::size_t k = static_cast<std::size_t>(500 / binHz); k <= static_cast<std::size_t>(2000 / binHz);
+       ++k) {
     sum += std::abs(sa.complex()[k] * sb.complex()[k]);
     ++count;
   }
@@ -195,7 +196,8 @@ Measurement PowerAverage(std::span<const Measurement> all) {
   for (std::size_t i = 0; i < out.frequencyHz.size(); ++i) {
     double sum = 0;
     for (const Measurement& m : measurements) {
-      const bool same = m.frequencyHz.size() == out.frequencyHz.size() && m.frequencyHz[i] == out.frequencyHz[i];
+      const bool same =
+          m.frequencyHz.size() == out.frequencyHz.size() && m.frequencyHz[i] == out.frequencyHz[i];
       const double db = same ? m.magnitudeDb[i] : MagnitudeAt(m, out.frequencyHz[i]);
       sum += std::pow(10.0, db / 10);
     }

@@ -17,8 +17,8 @@ struct SweepSettings {
   int sampleRate = 48000;
   double startHz = 20;
   double endHz = 20000;
-  double seconds = 4;         // 1 to 8 s in the window and on the command line
-  double levelDbfs = -12;     // peak level of the sweep
+  double seconds = 4;      // 1 to 8 s in the window and on the command line
+  double levelDbfs = -12;  // peak level of the sweep
   double fadeInSeconds = 0.05;
   double fadeOutSeconds = 0.01;
 };

@@ -61,6 +61,7 @@ Program::Program(const ProgramOptions& options)
       eqText(model, link.controller(), window.views().tools, language, dialogs),
       spectrum(window.views().tools, window.views().graph, window.views().hidden, drag, language, dialogs,
                options.captureAudio),
+      measure(window.views().tools, window.views().graph, language, dialogs, spectrum, &window),
       graph(model, binding, editor, window, spectrum, drag),
       access(model, link.controller(), navigation, window.views(), language, dialogs),
       languageSwitch(model, language, window.controls(), window.views().pageBar, presenter),
@@ -82,6 +83,8 @@ Program::Program(const ProgramOptions& options)
   QObject::connect(&window, &MainWindow::tick, &spectrum, [this] { spectrum.onTick(); });
   window.setTickWanted([this] { return graph.wantsTicks() || spectrum.on(); });
   QObject::connect(&spectrum, &SpectrumController::switchedOn, &window, [this] { window.wakeTicks(); });
+  QObject::connect(&languageSwitch, &LanguageController::languageChanged, &measure,
+                   [this] { measure.retranslate(); });
 }
 
 Program::~Program() {

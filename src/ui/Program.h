@@ -32,6 +32,7 @@
 #include "ui/graph/GraphController.h"
 #include "ui/language/LanguageController.h"
 #include "ui/link/LinkPresenter.h"
+#include "ui/measure/MeasureController.h"
 #include "ui/navigation/NavigationController.h"
 #include "ui/panel/RightPanelController.h"
 #include "ui/presets/PresetsAndFilesController.h"
@@ -91,6 +92,7 @@ class Program {
   PresetsAndFilesController presets;
   EqTextController eqText;
   SpectrumController spectrum;
+  MeasureController measure;
   GraphController graph;
   AccessController access;
   LanguageController languageSwitch;

@@ -27,7 +27,8 @@ std::vector<float> Noise(std::size_t n, double rmsDbfs, unsigned seed) {
 
 std::vector<float> Sine(std::size_t n, double amplitude, double hz) {
   std::vector<float> v(n);
-  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * i / 48000));
+  for (std::size_t i = 0; i < n; ++i)
+    v[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * i / 48000));
   return v;
 }
 
@@ -84,7 +85,8 @@ class LevelsAndNoiseTest : public QObject {
     QVERIFY(std::fabs(RmsDb(v, 2, 0) + 20) < 0.5);
     QVERIFY(std::fabs(RmsDb(v, 2, 1) + 20) < 0.5);
     double lr = 0, ll = 0, rr = 0;
-    for (std::size_t i = 0; i < v.size(); i += 2) lr += v[i] * v[i + 1], ll += v[i] * v[i], rr += v[i + 1] * v[i + 1];
+    for (std::size_t i = 0; i < v.size(); i += 2)
+      lr += v[i] * v[i + 1], ll += v[i] * v[i], rr += v[i + 1] * v[i + 1];
     QVERIFY(std::fabs(lr / std::sqrt(ll * rr)) < 0.05);
     pink.setLevel(-30);
     pink.Fill(v.data(), 96000);
@@ -125,10 +127,18 @@ class LevelsAndNoiseTest : public QObject {
     }
     const double e = MagnitudeAt(Smooth(expo.average(false), 3), 1000);
     const double i = MagnitudeAt(Smooth(inf.average(false), 3), 1000);
-    const double q = MagnitudeAt(Smooth([&] { AveragingAnalyser a; a.feed(quiet); return a.average(false); }(), 3), 1000);
+    const double q = MagnitudeAt(Smooth(
+                                     [&] {
+                                       AveragingAnalyser a;
+                                       a.feed(quiet);
+                                       return a.average(false);
+                                     }(),
+                                     3),
+                                 1000);
     QVERIFY2(std::fabs(e - q) < 1.0, qPrintable(QStringLiteral("%1 vs %2").arg(e).arg(q)));
     // The mean of a power 100 times and 1 times the quiet one: about 17 dB above it.
-    QVERIFY2(std::fabs(i - q - 10 * std::log10(101.0 / 2)) < 1.5, qPrintable(QStringLiteral("%1 vs %2").arg(i).arg(q)));
+    QVERIFY2(std::fabs(i - q - 10 * std::log10(101.0 / 2)) < 1.5,
+             qPrintable(QStringLiteral("%1 vs %2").arg(i).arg(q)));
     expo.reset();
     QCOMPARE(expo.blocks(), 0);
     QVERIFY(expo.average(false).frequencyHz.empty());

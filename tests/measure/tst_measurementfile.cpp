@@ -23,10 +23,13 @@ class MeasurementFileTest : public QObject {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("phase");
     QTest::newRow("text export with * comments, spaces and phase")
-        << QByteArray("* Measurement data measured by a measurement program\n* Source: mic\n*\n"
-                      "* Freq(Hz) SPL(dB) Phase(degrees)\n20.000000 -3.500 12.5\n1000.000 0.25 -90\n20000 -1e1 180\n")
+        << QByteArray(
+               "* Measurement data measured by a measurement program\n* Source: mic\n*\n"
+               "* Freq(Hz) SPL(dB) Phase(degrees)\n20.000000 -3.500 12.5\n1000.000 0.25 -90\n20000 -1e1 "
+               "180\n")
         << true;
-    QTest::newRow("tabs, decimal comma, no phase") << QByteArray("20,0\t-3,5\n1000\t0,25\n20000,0\t-10\n") << false;
+    QTest::newRow("tabs, decimal comma, no phase")
+        << QByteArray("20,0\t-3,5\n1000\t0,25\n20000,0\t-10\n") << false;
     QTest::newRow("semicolons, decimal comma, CRLF")
         << QByteArray("20,0;-3,5;12,5\r\n1000;0,25;-90\r\n20000;-10;180\r\n") << true;
     QTest::newRow("commas, decimal point, blanks after commas")
@@ -36,7 +39,9 @@ class MeasurementFileTest : public QObject {
         << QByteArray("* FRD file\n\n   20.0   -3.5   12.5\n 1000.0   0.25  -90.0\n\n20000.0  -10.0  180.0\n")
         << true;
     QTest::newRow("CSV with a header row and a byte-order mark")
-        << QByteArray("\xEF\xBB\xBF\"Frequency (Hz)\",\"SPL (dB)\",\"Phase (deg)\"\n20,-3.5,12.5\n1000,0.25,-90\n20000,-10,180\n")
+        << QByteArray(
+               "\xEF\xBB\xBF\"Frequency (Hz)\",\"SPL (dB)\",\"Phase "
+               "(deg)\"\n20,-3.5,12.5\n1000,0.25,-90\n20000,-10,180\n")
         << true;
     QTest::newRow("CSV whose magnitude is the third column")
         << QByteArray("Freq;Coherence;Magnitude\n20;0,9;-3,5\n1000;1;0,25\n20000;0,5;-10\n") << false;
@@ -45,7 +50,10 @@ class MeasurementFileTest : public QObject {
     QFETCH(QByteArray, text);
     QFETCH(bool, phase);
     const auto r = ReadMeasurementText(text.toStdString(), "room");
-    QVERIFY2(r.ok(), qPrintable(QStringLiteral("line %1: %2").arg(r.error.line).arg(QString::fromStdString(r.error.detail))));
+    QVERIFY2(
+        r.ok(),
+        qPrintable(
+            QStringLiteral("line %1: %2").arg(r.error.line).arg(QString::fromStdString(r.error.detail))));
     const Measurement& m = *r.measurement;
     QCOMPARE(m.name, std::string("room"));
     QCOMPARE(m.frequencyHz, (std::vector<double>{20, 1000, 20000}));
@@ -61,19 +69,27 @@ class MeasurementFileTest : public QObject {
     QTest::addColumn<FileProblem>("problem");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("frequencies out of order") << QByteArray("* x\n100 1\n90 2\n") << FileProblem::FrequencyNotRising << 3 << "90";
-    QTest::newRow("a frequency repeated") << QByteArray("100 1\n200 2\n200 3\n") << FileProblem::FrequencyNotRising << 3 << "200";
-    QTest::newRow("letter O in a number") << QByteArray("100 1\n2OO 2\n") << FileProblem::NotANumber << 2 << "2OO";
-    QTest::newRow("two decimal points") << QByteArray("100 1\n200 1.2.3\n") << FileProblem::NotANumber << 2 << "1.2.3";
-    QTest::newRow("text in the phase column") << QByteArray("100 1 x\n") << FileProblem::NotANumber << 1 << "x";
+    QTest::newRow("frequencies out of order")
+        << QByteArray("* x\n100 1\n90 2\n") << FileProblem::FrequencyNotRising << 3 << "90";
+    QTest::newRow("a frequency repeated")
+        << QByteArray("100 1\n200 2\n200 3\n") << FileProblem::FrequencyNotRising << 3 << "200";
+    QTest::newRow("letter O in a number")
+        << QByteArray("100 1\n2OO 2\n") << FileProblem::NotANumber << 2 << "2OO";
+    QTest::newRow("two decimal points")
+        << QByteArray("100 1\n200 1.2.3\n") << FileProblem::NotANumber << 2 << "1.2.3";
+    QTest::newRow("text in the phase column")
+        << QByteArray("100 1 x\n") << FileProblem::NotANumber << 1 << "x";
     QTest::newRow("not a number: nan") << QByteArray("100 nan\n") << FileProblem::NotANumber << 1 << "nan";
     QTest::newRow("empty file") << QByteArray("") << FileProblem::NoPoints << 0 << "";
     QTest::newRow("only comments") << QByteArray("* one\n* two\n\n") << FileProblem::NoPoints << 0 << "";
     QTest::newRow("one column") << QByteArray("100 1\n200\n") << FileProblem::MissingColumn << 2 << "200";
     QTest::newRow("zero frequency") << QByteArray("0 1\n") << FileProblem::FrequencyNotPositive << 1 << "0";
-    QTest::newRow("header without frequency") << QByteArray("SPL,Phase\n1,2\n") << FileProblem::NoFrequencyColumn << 1 << "SPL,Phase";
-    QTest::newRow("header without magnitude") << QByteArray("Freq,Phase\n1,2\n") << FileProblem::NoMagnitudeColumn << 1 << "Freq,Phase";
-    QTest::newRow("text after data") << QByteArray("100 1\n200 2\nend of data\n") << FileProblem::NotANumber << 3 << "end";
+    QTest::newRow("header without frequency")
+        << QByteArray("SPL,Phase\n1,2\n") << FileProblem::NoFrequencyColumn << 1 << "SPL,Phase";
+    QTest::newRow("header without magnitude")
+        << QByteArray("Freq,Phase\n1,2\n") << FileProblem::NoMagnitudeColumn << 1 << "Freq,Phase";
+    QTest::newRow("text after data") << QByteArray("100 1\n200 2\nend of data\n") << FileProblem::NotANumber
+                                     << 3 << "end";
   }
   void damagedFilesNameTheLineAndKeepNothing() {
     QFETCH(QByteArray, text);
@@ -95,8 +111,10 @@ class MeasurementFileTest : public QObject {
 
   void calibrationFileWithSensFactorIsApplied_data() {
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("Sens Factor line") << QByteArray("Sens Factor =-.7dB, SERNO: 7000123\n100 1.0\n1000 0\n10000 -2.0\n");
-    QTest::newRow("quoted Sens Factor, tabs") << QByteArray("\"Sens Factor =-1.2dB, AGain =0dB, SERNO: 7001234\"\n100\t1,0\n1000\t0\n10000\t-2,0\n");
+    QTest::newRow("Sens Factor line")
+        << QByteArray("Sens Factor =-.7dB, SERNO: 7000123\n100 1.0\n1000 0\n10000 -2.0\n");
+    QTest::newRow("quoted Sens Factor, tabs") << QByteArray(
+        "\"Sens Factor =-1.2dB, AGain =0dB, SERNO: 7001234\"\n100\t1,0\n1000\t0\n10000\t-2,0\n");
     QTest::newRow("comments, no Sens Factor") << QByteArray("* mic cal\n100 1.0\n1000 0\n10000 -2.0\n");
   }
   void calibrationFileWithSensFactorIsApplied() {
@@ -152,6 +170,16 @@ class MeasurementFileTest : public QObject {
     QVERIFY(std::fabs(s.magnitudeDb[3] - 0.0) < 1e-9);                        // 110, 120
     QCOMPARE(s.phaseDeg, m.phaseDeg);
     QCOMPARE(Smooth(m, 0).magnitudeDb, m.magnitudeDb);
+  }
+
+  void alignmentBringsABandToZero() {
+    const Measurement m{"m", {100, 500, 1000, 2000, 8000}, {10, 3, 6, 3, -20}, {}};
+    // 500 .. 2000 Hz: powers 2, 4, 2 (3, 6 and 3 dB), mean 2.667.
+    QVERIFY(std::fabs(AlignmentOffset(m, 500, 2000) +
+                      10 * std::log10((std::pow(10, 0.3) * 2 + std::pow(10, 0.6)) / 3)) < 1e-9);
+    // No point inside: the level at the band's middle (interpolated over log frequency).
+    QVERIFY(std::fabs(AlignmentOffset(m, 3000, 5000) - (-MagnitudeAt(m, std::sqrt(3000.0 * 5000)))) < 1e-9);
+    QCOMPARE(AlignmentOffset(Measurement{}, 500, 2000), 0.0);
   }
 
   void smoothingKeepsSmallValuesAfterLargeOnes() {

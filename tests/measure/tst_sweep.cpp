@@ -34,9 +34,11 @@ struct Biquad {
 
 // Cookbook peaking filter.
 Biquad Peaking(double f0, double gainDb, double q, double fs) {
-  const double A = std::pow(10, gainDb / 40), w = 2 * std::numbers::pi * f0 / fs, alpha = std::sin(w) / (2 * q);
+  const double A = std::pow(10, gainDb / 40), w = 2 * std::numbers::pi * f0 / fs,
+               alpha = std::sin(w) / (2 * q);
   const double a0 = 1 + alpha / A;
-  return {(1 + alpha * A) / a0, -2 * std::cos(w) / a0, (1 - alpha * A) / a0, -2 * std::cos(w) / a0, (1 - alpha / A) / a0};
+  return {(1 + alpha * A) / a0, -2 * std::cos(w) / a0, (1 - alpha * A) / a0, -2 * std::cos(w) / a0,
+          (1 - alpha / A) / a0};
 }
 
 // Cookbook second-order low-pass.
@@ -81,7 +83,8 @@ class SweepTest : public QObject {
     const auto ir = d.Deconvolve(MakeSweep(s));
     QCOMPARE(ir.peak, ir.zeroIndex);  // no delay
     // Unit gain over 20 Hz .. 20 kHz of the 24 kHz band: a peak of about 20/24.
-    QVERIFY2(std::fabs(ir.samples[ir.peak] - 20.0 / 24) < 0.05, qPrintable(QString::number(ir.samples[ir.peak])));
+    QVERIFY2(std::fabs(ir.samples[ir.peak] - 20.0 / 24) < 0.05,
+             qPrintable(QString::number(ir.samples[ir.peak])));
     // Nearly all energy lies within a few milliseconds of the peak.
     double near = 0, all = 0;
     for (std::size_t i = 0; i < ir.samples.size(); ++i) {
@@ -94,7 +97,8 @@ class SweepTest : public QObject {
     for (std::size_t i = 0; i < m.frequencyHz.size(); ++i) {
       const double f = m.frequencyHz[i];
       if (f < 40 || f > 16000) continue;
-      QVERIFY2(std::fabs(m.magnitudeDb[i]) < 0.3, qPrintable(QStringLiteral("%1 Hz: %2 dB").arg(f).arg(m.magnitudeDb[i])));
+      QVERIFY2(std::fabs(m.magnitudeDb[i]) < 0.3,
+               qPrintable(QStringLiteral("%1 Hz: %2 dB").arg(f).arg(m.magnitudeDb[i])));
     }
   }
 

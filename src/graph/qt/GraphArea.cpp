@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QPolygonF>
 
 #include "graph/FilterResponse.h"
 #include "graph/qt/GraphPainting.h"
@@ -82,7 +83,51 @@ void PlotImage::paintPlot(QPainter& painter) const {
   } else {
     scaledPicture_.Draw(painter, picture_);
   }
+  paintBackgroundCurves(painter);
   PaintCurve(painter, curve_, curveColour_);
+}
+
+void PlotImage::setBackgroundCurves(QVector<BackgroundCurve> curves) {
+  backgroundCurves_ = std::move(curves);
+  update();
+}
+
+// Each measurement as an anti-aliased polyline in its colour, then a legend in the top right corner: a
+// short line of each colour and the measurement's name on a pale box.
+void PlotImage::paintBackgroundCurves(QPainter& painter) const {
+  if (backgroundCurves_.isEmpty() || !coordinates_) return;
+  const GraphCoordinates c = coordinates_();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  for (const BackgroundCurve& curve : backgroundCurves_) {
+    QPolygonF line;
+    line.reserve(curve.points.size());
+    for (const QPointF& p : curve.points) line << QPointF(c.FreqToX(p.x()), c.DbToY(p.y()));
+    painter.setPen(QPen(curve.colour, 1.4));
+    painter.drawPolyline(line);
+  }
+  QFont font = painter.font();
+  font.setPixelSize(11);
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  int width = 0;
+  for (const BackgroundCurve& curve : backgroundCurves_)
+    width = std::max(width, metrics.horizontalAdvance(curve.label));
+  const int row = metrics.height();
+  const QRect box(this->width() - width - 34, 4, width + 30, row * int(backgroundCurves_.size()) + 6);
+  painter.setPen(QColor(210, 210, 210));
+  painter.setBrush(QColor(255, 255, 255, 210));
+  painter.drawRect(box);
+  int y = box.top() + 3;
+  for (const BackgroundCurve& curve : backgroundCurves_) {
+    painter.setPen(QPen(curve.colour, 2));
+    painter.drawLine(box.left() + 5, y + row / 2, box.left() + 19, y + row / 2);
+    painter.setPen(QColor(80, 80, 80));
+    painter.drawText(QRect(box.left() + 24, y, width + 4, row), Qt::AlignVCenter | Qt::AlignLeft,
+                     curve.label);
+    y += row;
+  }
+  painter.restore();
 }
 
 void PlotImage::paintEvent(QPaintEvent*) {
@@ -114,6 +159,7 @@ GraphArea* GraphArea::of(const QWidget* advPanel2) {
 GraphArea::GraphArea(QWidget* advPanel2) : QObject(advPanel2), panel_(advPanel2) {
   plot_ = new PlotImage(panel_);
   plot_->setObjectName("Image1");
+  plot_->setCoordinates([this] { return coordinates(); });
   plot_->setGeometry(0, 0, panel_->width(), panel_->height());
   plot_->setPicture(BlankPicture(plot_->size()));
   plot_->show();

@@ -9,6 +9,7 @@
 #include <QPen>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 #include "graph/GraphCoordinates.h"
 #include "graph/PageGraph.h"
@@ -20,9 +21,18 @@ class QPainter;
 
 namespace sonexa::graph {
 
-// The plot "Image1": shows its picture (grid, spectrum bars, anything drawn with DrawGraphLine) and the
-// response curve on top of it. The curve is kept as a path and stroked whenever the plot is painted, so it
-// is anti-aliased at the screen's own pixel ratio and stays sharp on HiDPI screens.
+// A curve drawn behind the response curve (a measurement), named in the plot's legend; points are
+// (frequency in Hz, level in dB).
+struct BackgroundCurve {
+  QString label;
+  QColor colour;
+  QVector<QPointF> points;
+};
+
+// The plot "Image1": shows its picture (grid, spectrum bars, anything drawn with DrawGraphLine), the
+// background curves with their legend, and the response curve on top of them. The curve is kept as a path and
+// stroked whenever the plot is painted, so it is anti-aliased at the screen's own pixel ratio and stays sharp
+// on HiDPI screens.
 class PlotImage : public QWidget {
   Q_OBJECT
  public:
@@ -33,6 +43,13 @@ class PlotImage : public QWidget {
 
   void setCurve(const QPainterPath& curve, const QColor& colour);
   void clearCurve();
+  // The measurements behind the response curve; coordinates() maps them at every paint, so they follow
+  // resizes.
+  void setBackgroundCurves(QVector<BackgroundCurve> curves);
+  const QVector<BackgroundCurve>& backgroundCurves() const { return backgroundCurves_; }
+  void setCoordinates(std::function<GraphCoordinates()> coordinates) {
+    coordinates_ = std::move(coordinates);
+  }
   const QPainterPath& curve() const { return curve_; }
   QColor curveColour() const { return curveColour_; }
 
@@ -43,7 +60,11 @@ class PlotImage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintBackgroundCurves(QPainter& painter) const;
+
   QImage picture_;
+  QVector<BackgroundCurve> backgroundCurves_;
+  std::function<GraphCoordinates()> coordinates_;
   QPainterPath curve_;
   QColor curveColour_;
   mutable DeviceScaledPicture scaledPicture_;

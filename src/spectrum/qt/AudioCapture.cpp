@@ -73,8 +73,9 @@ QString ErrorText(QAudio::Error error) {
 
 }  // namespace
 
-AudioCapture::AudioCapture(QObject* parent) : QObject(parent) {
-  const QAudioDevice device = QMediaDevices::defaultAudioInput();
+AudioCapture::AudioCapture(QObject* parent) : AudioCapture(QMediaDevices::defaultAudioInput(), parent) {}
+
+AudioCapture::AudioCapture(const QAudioDevice& device, QObject* parent) : QObject(parent) {
   if (device.isNull()) return;
   deviceFormat_ = ChooseFormat(device);
   if (deviceFormat_ != WantedFormat()) {

@@ -15,6 +15,7 @@
 #include "spectrum/PcmConverter.h"
 
 class QAudioSource;
+class QAudioDevice;
 class QIODevice;
 
 namespace sonexa::spectrum {
@@ -30,6 +31,8 @@ class AudioCapture : public QObject {
 
  public:
   explicit AudioCapture(QObject* parent = nullptr);
+  // Records from `device` instead of the system's default input.
+  explicit AudioCapture(const QAudioDevice& device, QObject* parent = nullptr);
   ~AudioCapture() override;
 
   bool ready() const { return ready_; }  // an input device was opened and is recording

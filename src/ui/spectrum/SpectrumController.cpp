@@ -25,8 +25,21 @@ SpectrumController::SpectrumController(const ChannelToolsView& tools, const Grap
       drag_(drag),
       language_(language),
       dialogs_(dialogs) {
-  if (capture) {
-    capture_ = std::make_unique<spectrum::AudioCapture>();
+  if (capture) openCapture(QAudioDevice());
+  connect(tools_.spectrum, &QToolButton::clicked, this, [this] { onSpectrumClicked(); });
+  connect(tools_.lowFloor, &QToolButton::clicked, this, [this] { onLowFloorClicked(); });
+}
+
+void SpectrumController::useInput(const QAudioDevice& device) {
+  if (!capture_) return;  // built without an input (tests): stays without one
+  openCapture(device);
+}
+
+void SpectrumController::openCapture(const QAudioDevice& device) {
+  capture_.reset();
+  capture_ = device.isNull() ? std::make_unique<spectrum::AudioCapture>()
+                             : std::make_unique<spectrum::AudioCapture>(device);
+  {
     // Complete buffers arrive on this thread; the analyser keeps the latest one while the spectrum is on.
     connect(capture_.get(), &spectrum::AudioCapture::bufferReady, this, [this](const QByteArray& buffer) {
       analyser_.OnSamples(std::span(reinterpret_cast<const std::uint8_t*>(buffer.constData()),
@@ -37,8 +50,6 @@ SpectrumController::SpectrumController(const ChannelToolsView& tools, const Grap
       if (hidden_.diagnosticLog) hidden_.diagnosticLog->appendPlainText(line);
     });
   }
-  connect(tools_.spectrum, &QToolButton::clicked, this, [this] { onSpectrumClicked(); });
-  connect(tools_.lowFloor, &QToolButton::clicked, this, [this] { onLowFloorClicked(); });
 }
 
 SpectrumController::~SpectrumController() = default;
@@ -78,6 +89,10 @@ graph::SpectrumBars SpectrumController::bars(const graph::GraphCoordinates& plot
 void SpectrumController::onTick() {
   if (drag_.dragging) return;
   if (analyser_.Cycle() != spectrum::SpectrumStep::Draw) return;
+  // The drawing comes six ticks after the cycle's analysis; the buffer handed over since then is analysed
+  // again (one 2048-point transform, microseconds), so the bars lag the sound by the capture's 21 ms
+  // period and the wait for the next drawing, not by 60 ms more.
+  analyser_.AnalyseSpectrum();
   graph_.area->DrawAnalysisOverlay(bars(graph_.area->coordinates()));
 }
 

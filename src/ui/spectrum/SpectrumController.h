@@ -4,6 +4,7 @@
 // mark is dragged).
 #pragma once
 
+#include <QAudioDevice>
 #include <QObject>
 #include <memory>
 
@@ -35,6 +36,8 @@ class SpectrumController : public QObject {
   bool audioInputReady() const;
   // Closes the audio input (the program is ending); the spectrum then has no input.
   void closeCapture();
+  // Records from another input (the one chosen for measuring); a null device is the system's default.
+  void useInput(const QAudioDevice& device);
   bool on() const { return analyser_.on(); }
   // 1: the level scale reaches down to -64 dB, 0: to -52 dB.
   int floorSelector() const { return lowFloor_; }
@@ -54,6 +57,8 @@ class SpectrumController : public QObject {
   void switchedOff();
 
  private:
+  void openCapture(const QAudioDevice& device);
+
   ChannelToolsView tools_;
   GraphPanelView graph_;
   HiddenPartsView hidden_;

@@ -260,8 +260,10 @@ ChannelToolsView buildChannelTools(ControlRegistry& registry, QWidget* strip) {
   QFrame* spectrum = makeToolGroup(registry, strip, "SpectrumGrop");
   view.spectrum = makeToolButton(registry, spectrum, "PinPPBtn", "频谱", -1, "0");
   view.lowFloor = makeToolButton(registry, spectrum, "PinDCFBtn", "低触发", -1, "0");
+  view.measure = makeToolButton(registry, spectrum, "MeasureBtn", "测量", -1, nullptr);
   spectrum->layout()->addWidget(view.spectrum);
   spectrum->layout()->addWidget(view.lowFloor);
+  spectrum->layout()->addWidget(view.measure);
   layout->addWidget(spectrum);
 
   for (QToolButton* b : strip->findChildren<QToolButton*>())

@@ -60,6 +60,7 @@ struct ChannelToolsView {
   std::array<QToolButton*, 3> outputModes{};  // SingModeBtn, DiscoModeBtn, CodeModeBtn
   QToolButton* spectrum = nullptr;            // PinPPBtn
   QToolButton* lowFloor = nullptr;            // PinDCFBtn
+  QToolButton* measure = nullptr;             // MeasureBtn: opens the measurement panel
   QToolButton* eqFile = nullptr;              // EQFileBtn: its menu holds the EQ import and export
   QAction* importEq = nullptr;                // EQImportAction
   QAction* exportEq = nullptr;                // EQExportAction

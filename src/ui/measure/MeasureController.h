@@ -1,0 +1,115 @@
+// The measurement panel beside the graph (opened by MeasureBtn on the tool strip): audio devices, sweep
+// length, level and averages, the microphone's calibration, start and stop, pink noise, the averaged
+// spectrum, and the list of measurements (show or hide, rename, delete, save, import). Shown
+// measurements are drawn behind the EQ curve in their own colours, smoothed and aligned to 0 dB in a
+// chosen band, with a legend. The panel is built on its first opening; this controller owns it and the
+// list of measurements.
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "measure/AveragingAnalyser.h"
+#include "measure/LevelCheck.h"
+#include "measure/Measurement.h"
+#include "measure/MeasurementFile.h"
+#include "measure/qt/SweepMeasurement.h"
+#include "ui/LanguageTable.h"
+#include "ui/window/WindowViews.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace sonexa::measure {
+class InputStream;
+class OutputStream;
+}  // namespace sonexa::measure
+
+namespace sonexa::ui {
+
+class Dialogs;
+class Language;
+class SpectrumController;
+
+// One measurement of the list with what the list shows about it.
+struct MeasurementEntry {
+  measure::Measurement measurement;
+  QDateTime time;
+  QString channel;
+  QColor colour;
+  bool shown = true;
+};
+
+class MeasureController : public QObject {
+  Q_OBJECT
+
+ public:
+  MeasureController(const ChannelToolsView& tools, const GraphPanelView& graph, const Language& language,
+                    Dialogs& dialogs, SpectrumController& spectrum, QWidget* window,
+                    QObject* parent = nullptr);
+  ~MeasureController() override;
+
+  // Opens (and builds, the first time) the panel.
+  void open();
+  QDialog* panel() const { return panel_; }
+  const std::vector<MeasurementEntry>& entries() const { return entries_; }
+  // Adds a measurement to the list (shown) and draws it.
+  void add(measure::Measurement m, const QString& channel);
+  // The text of a file error in the current language ("name: line 3: ...").
+  QString fileErrorText(const QString& file, const measure::FileError& error) const;
+  // Rewrites the panel's texts after a language switch.
+  void retranslate();
+
+ private:
+  void build();
+  void fillDevices();
+  void onStartClicked();
+  void onSweepFinished(const measure::Measurement& m);
+  void onSweepFailed(measure::SweepFailure failure, const measure::LevelReport& report);
+  void onPinkToggled(bool on);
+  void onAnalyserToggled(bool on);
+  void onKeepAverage();
+  void onChooseCalibration();
+  void onImport();
+  void onSave();
+  void onDelete();
+  void onItemChanged(QTreeWidgetItem* item, int column);
+  void refillList();
+  void redrawCurves();
+  QString text(UiText id) const;
+  void setStatus(const QString& status);
+
+  ChannelToolsView tools_;
+  GraphPanelView graph_;
+  const Language& language_;
+  Dialogs& dialogs_;
+  SpectrumController& spectrum_;
+  QPointer<QWidget> window_;
+
+  QPointer<QDialog> panel_;
+  struct Widgets;
+  std::unique_ptr<Widgets> w_;
+
+  std::vector<MeasurementEntry> entries_;
+  std::optional<measure::Measurement> calibration_;
+  QString calibrationName_;
+  std::unique_ptr<measure::SweepMeasurement> sweep_;
+  std::unique_ptr<measure::OutputStream> pink_;
+  std::unique_ptr<measure::InputStream> analyserInput_;
+  measure::AveragingAnalyser analyser_;
+  int nextColour_ = 0;
+  bool filling_ = false;  // the list is being filled: its change signals are not edits
+};
+
+}  // namespace sonexa::ui
