@@ -4,6 +4,7 @@
 // and written out again in a canonical form it reads back as the same command.
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,10 +45,25 @@ FUZZ_NO_COVERAGE bool OneLine(const std::string& text) {
   });
 }
 
+FUZZ_NO_COVERAGE bool SameFit(const EqFitOptions& a, const EqFitOptions& b) {
+  return a.measurement == b.measurement && a.targetFile == b.targetFile && a.house == b.house &&
+         a.bassDb == b.bassDb && a.bassHz == b.bassHz && a.trebleDbPerOctave == b.trebleDbPerOctave &&
+         a.trebleHz == b.trebleHz && a.lowHz == b.lowHz && a.highHz == b.highHz && a.bands == b.bands &&
+         a.maxBoostDb == b.maxBoostDb && a.output == b.output && a.apply == b.apply;
+}
+
 FUZZ_NO_COVERAGE bool SameCommand(const Command& a, const Command& b) {
   return a.verb == b.verb && a.ports == b.ports && a.systemPorts == b.systemPorts && a.json == b.json &&
          a.markdown == b.markdown && a.helpTopic == b.helpTopic && a.target == b.target && a.page == b.page &&
-         a.value == b.value && a.file == b.file && a.preset == b.preset && a.presetName == b.presetName;
+         a.value == b.value && a.file == b.file && a.preset == b.preset && a.presetName == b.presetName &&
+         SameFit(a.fit, b.fit);
+}
+
+// A number as the shortest decimal that reads back as the same double.
+FUZZ_NO_COVERAGE std::string Decimal(double value) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+  return std::string(text, end);
 }
 
 FUZZ_NO_COVERAGE bool SameParsed(const ParsedCommandLine& a, const ParsedCommandLine& b) {
@@ -68,6 +84,18 @@ FUZZ_NO_COVERAGE std::vector<std::string> Canonical(const Command& c) {
   if (c.markdown) args.push_back("--markdown");
   if (c.page && (c.verb == Verb::Get || c.verb == Verb::Set || c.verb == Verb::List))
     args.insert(args.end(), {"--page", std::string(InfoOf(*c.page).name)});
+  if (c.verb == Verb::EqFit) {
+    const EqFitOptions& f = c.fit;
+    if (!f.targetFile.empty()) args.insert(args.end(), {"--target", f.targetFile});
+    if (f.house)
+      args.insert(args.end(), {"--house", Decimal(f.bassDb) + "@" + Decimal(f.bassHz) + "," +
+                                               Decimal(f.trebleDbPerOctave) + "@" + Decimal(f.trebleHz)});
+    args.insert(args.end(), {"--range", Decimal(f.lowHz) + "," + Decimal(f.highHz)});
+    if (f.bands >= 0) args.insert(args.end(), {"--bands", std::to_string(f.bands)});
+    args.insert(args.end(), {"--max-boost", Decimal(f.maxBoostDb)});
+    if (!f.output.empty()) args.insert(args.end(), {"--output", f.output});
+    if (f.apply) args.push_back("--apply");
+  }
   args.push_back("--");
   auto add = [&](std::initializer_list<std::string> words) { args.insert(args.end(), words); };
   switch (c.verb) {
@@ -106,6 +134,9 @@ FUZZ_NO_COVERAGE std::vector<std::string> Canonical(const Command& c) {
     case Verb::EqImport:
       add({"eq", c.verb == Verb::EqExport ? "export" : "import", std::string(InfoOf(*c.page).name), c.file});
       break;
+    case Verb::EqFit:
+      add({"eq", "fit", std::string(InfoOf(*c.page).name), c.fit.measurement});
+      break;
   }
   return args;
 }
@@ -128,7 +159,7 @@ FUZZ_NO_COVERAGE void CheckCommand(const Command& c) {
   const bool hasFile = c.verb == Verb::Backup || c.verb == Verb::Restore || c.verb == Verb::EqExport ||
                        c.verb == Verb::EqImport;
   const bool hasPreset = c.verb == Verb::PresetLoad || c.verb == Verb::PresetSave;
-  const bool eq = c.verb == Verb::EqExport || c.verb == Verb::EqImport;
+  const bool eq = c.verb == Verb::EqExport || c.verb == Verb::EqImport || c.verb == Verb::EqFit;
   FUZZ_CHECK(hasTarget == !c.target.empty());
   FUZZ_CHECK((c.verb == Verb::Set) == !c.value.empty());
   FUZZ_CHECK(hasFile == !c.file.empty());
@@ -136,6 +167,15 @@ FUZZ_NO_COVERAGE void CheckCommand(const Command& c) {
   FUZZ_CHECK((c.verb == Verb::PresetSave) == !c.presetName.empty());
   FUZZ_CHECK(!c.page || hasTarget || eq || c.verb == Verb::List);
   if (eq) FUZZ_CHECK(c.page && HasEq(*c.page));
+  FUZZ_CHECK((c.verb == Verb::EqFit) == !c.fit.measurement.empty());
+  if (c.verb == Verb::EqFit) {
+    // Ranges as the fit takes them; only eq fit --apply talks to the processor.
+    FUZZ_CHECK(c.fit.lowHz >= 10 && c.fit.lowHz < c.fit.highHz && c.fit.highHz <= 20000);
+    FUZZ_CHECK(c.fit.maxBoostDb >= 0 && c.fit.maxBoostDb <= 12);
+    FUZZ_CHECK(c.fit.bands == -1 || (c.fit.bands >= 1 && c.fit.bands <= 20));
+    FUZZ_CHECK(!(c.fit.house && !c.fit.targetFile.empty()));
+    FUZZ_CHECK(NeedsProcessor(c) == c.fit.apply);
+  }
 
   if (hasPreset) {
     FUZZ_CHECK(c.preset < kPresetCount);
@@ -185,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(SameCommand(command, std::get<Command>(again)));
   if (command.verb == Verb::Help) {
     const std::string help = HelpText(command.helpTopic);
-    FUZZ_CHECK(help.rfind("Usage: sonexa-cli ", 0) == 0 && help.find('@') == std::string::npos);
+    FUZZ_CHECK(help.rfind("Usage: sonexa-cli ", 0) == 0 && help.find("PAGES@") == std::string::npos);
   }
   return 0;
 }

@@ -312,6 +312,9 @@ void CliSeeds() {
   CliSeed("restore", {"restore", "Rock.Nddt"});
   CliSeed("eq-import", {"eq", "import", "surround-r", "room.txt"});
   CliSeed("eq-export", {"eq", "export", "hidden-mic-a", "out.txt"});
+  CliSeed("eq-fit", {"eq", "fit", "music", "room.txt", "--house", "6@120,1.5@1000", "--range", "20,200"});
+  CliSeed("eq-fit-apply", {"--json", "eq", "fit", "sub", "room.txt", "--bands", "5", "--max-boost", "0.5",
+                           "--output", "f.txt", "--apply"});
   CliSeed("help", {"--help"});
   CliSeed("help-preset", {"preset", "save", "-h"});
   CliSeed("help-eq", {"help", "eq"});

@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth
   pulseaudio pulseaudio-utils
   libbenchmark-dev libfftw3-dev libkissfft-dev
+  libgsl-dev
   ladspa-sdk
   dpkg-dev librsvg2-bin
   clang libfuzzer-14-dev

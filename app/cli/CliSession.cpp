@@ -109,6 +109,32 @@ bool CliSession::checkBeforeConnecting() {
       }
       return true;
     }
+    case Verb::EqFit: {
+      // The files, the options and whether the measurement covers the range are judged before the
+      // processor hears anything.
+      EqFitFilesRead read = ReadEqFitFiles(command_.fit);
+      if (!read.files) {
+        finish(kExitFile, read.error);
+        return false;
+      }
+      if (!command_.fit.output.empty()) {
+        if (const std::string why = UnwritableReason(command_.fit.output); !why.empty()) {
+          finish(kExitFile, why);
+          return false;
+        }
+      }
+      const int block = InfoOf(*command_.page).templateBlock;
+      autoeq::FitRequest trial = BuildFitRequest(command_.fit, *read.files, block, nullptr);
+      trial.settings.maxBands = 1;  // only the checks: one band is quick
+      const autoeq::FitResult checked = autoeq::FitEq(trial);
+      if (!checked.ok()) {
+        finish(FitRefusalStatus(*checked.error),
+               command_.fit.measurement + ": " + autoeq::DescribeFitError(*checked.error) + "; nothing sent");
+        return false;
+      }
+      fitFiles_ = std::move(read.files);
+      return true;
+    }
     default:
       return true;
   }
@@ -231,6 +257,8 @@ void CliSession::onOnline() {
       if (!text.empty()) print(text);
       return finish(differences.empty() ? kExitDone : kExitDifferent);
     }
+    case Verb::EqFit:
+      return eqFit();
     case Verb::Help:
     case Verb::List:
       return finish(kExitDone);
@@ -360,6 +388,37 @@ void CliSession::eqImport() {
       } else {
         for (const presets::FilterOutcome& outcome : plan.filters) print(presets::DescribeOutcome(outcome));
       }
+      finish(kExitDone);
+    });
+  });
+}
+
+void CliSession::eqFit() {
+  const Page page = *command_.page;
+  showPage(SelectionFor(page, outputMode_));
+  const int block = InfoOf(page).templateBlock;
+  // The bands the page uses stay as they are; the measurement was taken with them in place.
+  const autoeq::FitRequest request = BuildFitRequest(command_.fit, *fitFiles_, block, &model_.image());
+  const autoeq::FitResult result = autoeq::FitEq(request);
+  if (!result.ok()) {
+    if (result.error->problem == autoeq::FitProblem::NoFreeBand)
+      return finish(kExitUsage, "no band of " + std::string(InfoOf(page).name) +
+                                    " is flat or bypassed, and bands in use are never changed; nothing sent");
+    return finish(FitRefusalStatus(*result.error),
+                  command_.fit.measurement + ": " + autoeq::DescribeFitError(*result.error) + "; nothing sent");
+  }
+  if (!command_.fit.output.empty()) {
+    const presets::SaveResult saved =
+        presets::WriteFileAtomically(command_.fit.output, FitFilterText(result));
+    if (saved.status != presets::SaveStatus::Saved)
+      return finish(kExitFile, "filter text not saved, nothing sent: " + saved.detail);
+  }
+  const std::vector<presets::EqWrite> writes = FitWrites(block, request, result);
+  whenLineFree([this, writes, result, page] {
+    // The first write leaves at once, the others one per acknowledgement.
+    for (const presets::EqWrite& write : writes) driver_.pipeline().SetParameterPaced(write.address, write.value);
+    whenLineFree([this, writes, result, page] {
+      print(FitReport(page, command_.fit, result, command_.json, static_cast<int>(writes.size())));
       finish(kExitDone);
     });
   });

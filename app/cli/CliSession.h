@@ -10,6 +10,7 @@
 
 #include "ConsoleLinkView.h"
 #include "cli/CommandLine.h"
+#include "cli/EqFit.h"
 #include "cli/ParameterAccess.h"
 #include "link/qt/LinkDriver.h"
 #include "model/ParameterModel.h"
@@ -55,6 +56,7 @@ class CliSession : public QObject {
   void presetSave();
   void eqExport();
   void eqImport();
+  void eqFit();
 
   // Makes the window's selection that of `selection` and pulls the view image for it.
   void showPage(const SelectionState& selection);
@@ -73,6 +75,7 @@ class CliSession : public QObject {
   int outputMode_ = 0;
   presets::ReadResult restoreFile_;
   presets::FilterTextRead filterText_;
+  std::optional<EqFitFiles> fitFiles_;
 };
 
 }  // namespace sonexa::cli

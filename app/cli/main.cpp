@@ -16,6 +16,7 @@
 
 #include "CliSession.h"
 #include "cli/CommandLine.h"
+#include "cli/EqFit.h"
 #include "cli/ParameterList.h"
 #include "cli/SetupDiff.h"
 #include "presets/ParameterFile.h"
@@ -81,6 +82,18 @@ int main(int argc, char** argv) {
                                               : ListText(list);
     std::fputs(text.c_str(), stdout);
     return kExitDone;
+  }
+  if (command.verb == Verb::EqFit && !command.fit.apply) {
+    // eq fit without --apply: the files alone, no port opened.
+    std::string report;
+    std::string error;
+    const int status = FitOffline(command, report, error);
+    if (status != kExitDone) {
+      std::fprintf(stderr, "sonexa-cli: %s\n", error.c_str());
+    } else {
+      std::puts(report.c_str());
+    }
+    return status;
   }
 
   if (!NeedsProcessor(command)) return RunOffline(command);

@@ -2,6 +2,9 @@
 #include "cli/CommandLine.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 
 #include "cli/JsonText.h"
 #include "cli/ParameterAccess.h"
@@ -30,6 +33,7 @@ Commands:
   eq import PAGE FILE                 set the EQ of a page from filter text
   diff FILE_A [FILE_B]                list the parameters two parameter files (or a file and the
                                       processor) set differently
+  eq fit PAGE MEASUREMENT [OPTIONS]   fit the free EQ bands of a page to a target
   help [COMMAND]                      this text, or the help of one command
 
 Options:
@@ -157,6 +161,8 @@ status 1). Factory presets cannot be saved from here.
 
 constexpr std::string_view kEqHelp = R"(Usage: sonexa-cli eq export PAGE FILE
        sonexa-cli eq import PAGE FILE
+       sonexa-cli eq fit PAGE MEASUREMENT [--target FILE | --house BASS_DB@HZ,TREBLE_DB_PER_OCT@HZ]
+                 [--range LO,HI] [--bands N] [--max-boost DB] [--output FILTERS.txt] [--apply] [--json]
 
 export: writes the EQ of PAGE as filter text, one line per band, then the high-pass and low-pass
 filters where the page has them ("Filter  1: ON  PK  Fc 63.7 Hz  Gain -3.6 dB  Q 4.00"); FILE is
@@ -166,6 +172,21 @@ filter sets the next band, the bands left over become flat, HP and LP set the cr
 writes go out one per acknowledgement; each filter is then printed as read and as the processor holds
 it. A text the page cannot take (more filters than bands, a crossover filter the page does not have, an
 unreadable line) is refused before anything is sent (exit status 3).
+fit: fits EQ bands of PAGE so that the measured response (a measurement file: text export, FRD or CSV,
+smoothed to 1/12 octave) meets a target, on the processor's own frequency, 0.2 dB gain and Q steps.
+The target is flat at the measurement's mean level in the range, a house curve (--house 6@120,1@1000:
+a bass rise of 6 dB below 120 Hz, a treble fall of 1 dB per octave above 1000 Hz) or a target file read
+like a measurement (--target); every target is levelled to the measurement's mean in the range. --range
+(default 20,500 Hz; 10 to 20000) is where the error counts, --bands the most bands used (default: all
+free bands), --max-boost the highest the new bands may lift the response, alone or together (default
+3 dB; cuts go down to the band's range). Prints the bands set (band, type, frequency, gain, Q as the
+processor holds them), rms_before and rms_after in dB over the range and the largest deviation left;
+--output also writes the bands as filter text that eq import reads.
+Without --apply no processor is needed: every band of the page counts as free and flat. With --apply
+the processor's memory is read, the bands of PAGE that are flat or bypassed are free (bands in use are
+never changed; the measurement is taken with them in place), and the changed words are written one
+per acknowledgement. Exit status 1 for a bad option, 3 for a file that cannot be read or written or a
+measurement that does not cover the range.
 PAGE is one of:
   @EQPAGES@.
 )";
@@ -251,6 +272,104 @@ Lookup FindTarget(const std::string& target, const std::optional<Page>& page,
   return FindByName(target, page, kModeSing);
 }
 
+// The options of eq fit that take a value.
+bool IsFitOption(const std::string& name) {
+  return name == "--target" || name == "--house" || name == "--range" || name == "--bands" ||
+         name == "--max-boost" || name == "--output";
+}
+
+// A whole decimal number ("12", "-3.5", "1e3" is not one): digits with an optional sign and point.
+std::optional<double> ParseNumber(std::string_view text) {
+  if (text.empty() || text.size() > 32) return std::nullopt;
+  std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  bool digits = false;
+  bool point = false;
+  for (std::size_t k = i; k < text.size(); ++k) {
+    if (std::isdigit(static_cast<unsigned char>(text[k]))) {
+      digits = true;
+    } else if (text[k] == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+// "A,B" as two numbers.
+std::optional<std::pair<std::string_view, std::string_view>> SplitPair(std::string_view text, char separator) {
+  const std::size_t at = text.find(separator);
+  if (at == std::string_view::npos || text.find(separator, at + 1) != std::string_view::npos) return std::nullopt;
+  return std::pair{text.substr(0, at), text.substr(at + 1)};
+}
+
+// "DB@HZ" as two numbers, the level within 24 dB and the frequency within 10 Hz .. 20 kHz.
+std::optional<std::pair<double, double>> ParseLevelAt(std::string_view text) {
+  const auto parts = SplitPair(text, '@');
+  if (!parts) return std::nullopt;
+  const std::optional<double> db = ParseNumber(parts->first);
+  const std::optional<double> hz = ParseNumber(parts->second);
+  if (!db || !hz || std::fabs(*db) > 24 || *hz < 10 || *hz > 20000) return std::nullopt;
+  return std::pair{*db, *hz};
+}
+
+// Fills the fit options from what was typed; the reason when one is refused.
+std::optional<std::string> ReadFitOptions(const std::map<std::string, std::string>& typed, Page page,
+                                          EqFitOptions& fit) {
+  auto get = [&](const char* name) -> const std::string* {
+    const auto it = typed.find(name);
+    return it == typed.end() ? nullptr : &it->second;
+  };
+  if (get("--target") && get("--house")) return std::string("--target and --house exclude each other");
+  if (const std::string* target = get("--target")) {
+    if (target->empty()) return std::string("--target needs a FILE");
+    fit.targetFile = *target;
+  }
+  if (const std::string* house = get("--house")) {
+    const auto parts = SplitPair(*house, ',');
+    const auto bass = parts ? ParseLevelAt(parts->first) : std::nullopt;
+    const auto treble = parts ? ParseLevelAt(parts->second) : std::nullopt;
+    if (!bass || !treble)
+      return "--house takes BASS_DB@HZ,TREBLE_DB_PER_OCT@HZ (6@120,1@1000), levels within 24 dB and corners "
+             "from 10 to 20000 Hz, not " +
+             Escaped(*house);
+    fit.house = true;
+    fit.bassDb = bass->first;
+    fit.bassHz = bass->second;
+    fit.trebleDbPerOctave = treble->first;
+    fit.trebleHz = treble->second;
+  }
+  if (const std::string* range = get("--range")) {
+    const auto parts = SplitPair(*range, ',');
+    const auto low = parts ? ParseNumber(parts->first) : std::nullopt;
+    const auto high = parts ? ParseNumber(parts->second) : std::nullopt;
+    if (!low || !high || !(*low >= 10) || !(*high <= 20000) || !(*low < *high))
+      return "--range takes LO,HI in hertz with 10 <= LO < HI <= 20000, not " + Escaped(*range);
+    fit.lowHz = *low;
+    fit.highHz = *high;
+  }
+  if (const std::string* bands = get("--bands")) {
+    const int most = EqBandCountTable[static_cast<std::size_t>(InfoOf(page).templateBlock)];
+    const std::optional<double> n = ParseNumber(*bands);
+    if (!n || *n != std::floor(*n) || *n < 1 || *n > most)
+      return "--bands takes a whole number from 1 to " + std::to_string(most) + " (the bands of " +
+             std::string(InfoOf(page).name) + "), not " + Escaped(*bands);
+    fit.bands = static_cast<int>(*n);
+  }
+  if (const std::string* boost = get("--max-boost")) {
+    const std::optional<double> db = ParseNumber(*boost);
+    if (!db || *db < 0 || *db > 12) return "--max-boost takes decibels from 0 to 12, not " + Escaped(*boost);
+    fit.maxBoostDb = *db;
+  }
+  if (const std::string* output = get("--output")) {
+    if (output->empty()) return std::string("--output needs a FILE");
+    fit.output = *output;
+  }
+  fit.apply = get("--apply") != nullptr;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool NeedsProcessor(Verb verb) {
@@ -259,7 +378,7 @@ bool NeedsProcessor(Verb verb) {
 
 bool NeedsProcessor(const Command& command) {
   if (command.verb == Verb::Diff) return command.otherFile.empty();
-  return NeedsProcessor(command.verb);
+  return command.verb == Verb::EqFit ? command.fit.apply : NeedsProcessor(command.verb);
 }
 
 std::string HelpText(std::string_view topic) {
@@ -280,6 +399,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   Command command;
   bool help = false;
   std::optional<std::string> pageText;
+  std::map<std::string, std::string> fitOptions;  // eq fit's options by name, as typed
   std::vector<std::string> words;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -308,6 +428,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--page") {
       pageText = value();
       if (!pageText) return Refuse("--page needs a PAGE");
+    } else if (IsFitOption(name)) {
+      const std::optional<std::string> given = value();
+      if (!given) return Refuse(name + " needs a value", "eq");
+      if (fitOptions.count(name)) return Refuse(name + " given twice", "eq");
+      fitOptions[name] = *given;
+    } else if (name == "--apply" && !attached) {
+      fitOptions[name] = "";
     } else if (attached) {
       return Refuse(Escaped(name) + " takes no value");
     } else if (name == "--no-system-ports") {
@@ -357,10 +484,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string sub = words.size() > 1 ? words[1] : std::string();
     if (verb == "preset" && (sub == "load" || sub == "save")) {
       command.verb = sub == "load" ? Verb::PresetLoad : Verb::PresetSave;
-    } else if (verb == "eq" && (sub == "export" || sub == "import")) {
-      command.verb = sub == "export" ? Verb::EqExport : Verb::EqImport;
+    } else if (verb == "eq" && (sub == "export" || sub == "import" || sub == "fit")) {
+      command.verb = sub == "export" ? Verb::EqExport : sub == "import" ? Verb::EqImport : Verb::EqFit;
     } else {
-      return Refuse(verb == "preset" ? "preset needs load or save" : "eq needs export or import", verb);
+      return Refuse(verb == "preset" ? "preset needs load or save" : "eq needs export, import or fit", verb);
     }
     first = 2;
   } else {
@@ -384,6 +511,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return Refuse("--page applies to get, set and list only", topic);
   if (command.markdown && command.verb != Verb::List) return Refuse("--markdown applies to list only", topic);
   if (command.markdown && command.json) return Refuse("list takes --json or --markdown, not both", topic);
+  if (!fitOptions.empty() && command.verb != Verb::EqFit)
+    return Refuse(fitOptions.begin()->first + " applies to eq fit only", topic);
   if (pageText) {
     command.page = PageFromName(*pageText);
     if (!command.page)
@@ -460,6 +589,18 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (command.file.empty() || (rest.size() == 2 && command.otherFile.empty()))
         return Refuse("diff needs file names", topic);
       break;
+    case Verb::EqFit: {
+      if (auto wrong = count(2, "a PAGE and a MEASUREMENT")) return *wrong;
+      const std::optional<Page> page = PageFromName(rest[0]);
+      if (!page || !HasEq(*page))
+        return Refuse(JsonString(rest[0]) + " is not an EQ page; pages: " + std::string(PageNameList(true)),
+                      topic);
+      command.page = page;
+      command.fit.measurement = rest[1];
+      if (command.fit.measurement.empty()) return Refuse("eq fit needs a MEASUREMENT file", topic);
+      if (auto wrong = ReadFitOptions(fitOptions, *page, command.fit)) return Refuse(*wrong, topic);
+      break;
+    }
     case Verb::Help:
       break;
   }

@@ -35,6 +35,20 @@ enum class Verb {
   EqImport,
   List,
   Diff,
+  EqFit,
+};
+
+// What `eq fit` asks for, as typed values checked for form and range.
+struct EqFitOptions {
+  std::string measurement;  // MEASUREMENT file
+  std::string targetFile;   // --target, empty for none
+  bool house = false;       // --house BASS_DB@HZ,TREBLE_DB_PER_OCT@HZ
+  double bassDb = 0, bassHz = 0, trebleDbPerOctave = 0, trebleHz = 0;
+  double lowHz = 20, highHz = 500;  // --range LO,HI
+  int bands = -1;                   // --bands N, -1 for every free band
+  double maxBoostDb = 3;            // --max-boost DB
+  std::string output;               // --output FILTERS.txt, empty for none
+  bool apply = false;               // --apply: write the fit to the processor
 };
 
 struct Command {
@@ -52,6 +66,7 @@ struct Command {
   std::string otherFile;           // Diff: FILE_B; empty: the processor's memory
   int preset = -1;                 // PresetLoad, PresetSave: 0..21
   std::string presetName;          // PresetSave
+  EqFitOptions fit;                // EqFit
 };
 
 struct UsageError {
@@ -69,9 +84,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // or the overview for an empty or unknown topic.
 std::string HelpText(std::string_view topic);
 
-// True for the commands that talk to the processor.
+// True for the commands that may talk to the processor.
 bool NeedsProcessor(Verb verb);
-// Same for a whole command: a diff of two files needs no processor.
+// True when this command talks to the processor: all but help, a diff of two files, and eq fit only
+// with --apply.
 bool NeedsProcessor(const Command& command);
 
 }  // namespace sonexa::cli

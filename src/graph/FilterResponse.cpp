@@ -28,6 +28,38 @@ struct Coefficients {
   double b0, b1, b2, a0, a1, a2;
 };
 
+// Angular frequency of (possibly fractional) sample j of the warped grid with knee K.
+double WarpedOmega(double j, int knee, bool inclusive) {
+  if (j <= kHalf) {
+    const bool inside = inclusive ? j >= knee : j > knee;
+    return inside ? kStep * kHalf * (j - knee) / double(kHalf - knee) : kStep;
+  }
+  if (j <= kBaseWidth - knee) return kStep * (kHalf + kHalf * (j - kHalf) / double(kHalf - knee));
+  return (kBaseWidth - 1) * kStep;
+}
+
+Coefficients PeakingCoefficients(double gainDb, double q) {
+  const double a = std::pow(10.0, gainDb / 40.0);
+  const double effectiveQ = (q + 0.01) / 0.35714285714285714;
+  const double alpha = kSin0 / (2.0 * effectiveQ);
+  return {1 + alpha * a, -2 * kCos0, 1 - alpha * a, 1 + alpha / a, -2 * kCos0, 1 - alpha / a};
+}
+
+Coefficients ShelfCoefficients(double gainDb, double q, bool high) {
+  const double s = kSin0;
+  const double c = kCos0;
+  const double slope = std::min(q, 4.0) + 0.001;
+  const double a = std::pow(10.0, gainDb / 40.0);
+  const double alpha = (s / 2.0) * std::sqrt(std::abs((a + 1 / a) * (1 / slope - 1) + 2));
+  const double r = 2 * std::sqrt(a) * alpha;
+  if (!high) {
+    return {a * ((a + 1) - (a - 1) * c + r), 2 * a * ((a - 1) - (a + 1) * c), a * ((a + 1) - (a - 1) * c - r),
+            (a + 1) + (a - 1) * c + r,       -2 * ((a - 1) + (a + 1) * c),    (a + 1) + (a - 1) * c - r};
+  }
+  return {a * ((a + 1) + (a - 1) * c + r), -2 * a * ((a - 1) + (a + 1) * c), a * ((a + 1) + (a - 1) * c - r),
+          (a + 1) - (a - 1) * c + r,       2 * ((a - 1) - (a + 1) * c),      (a + 1) - (a - 1) * c - r};
+}
+
 // G = (2 sin(w/2))^2 for each sample of a frequency grid. The grids never change, so each is built once.
 using GTable = std::array<double, kCurveSize>;
 
@@ -243,43 +275,16 @@ float CompressQ(float q) {
 
 std::array<double, kCurveSize> WarpedGrid(int knee, bool inclusive) {
   std::array<double, kCurveSize> omega{};
-  for (int j = 0; j < kCurveSize; ++j) {
-    if (j <= kHalf) {
-      const bool inside = inclusive ? j >= knee : j > knee;
-      omega[j] = inside ? kStep * kHalf * (j - knee) / double(kHalf - knee) : kStep;
-    } else if (j <= kBaseWidth - knee) {
-      omega[j] = kStep * (kHalf + kHalf * (j - kHalf) / double(kHalf - knee));
-    } else {
-      omega[j] = (kBaseWidth - 1) * kStep;
-    }
-  }
+  for (int j = 0; j < kCurveSize; ++j) omega[j] = WarpedOmega(j, knee, inclusive);
   return omega;
 }
 
 void PeakingPrototype(float gainDb, float q, Prototype& out) {
-  const double a = std::pow(10.0, gainDb / 40.0);
-  const double effectiveQ = (q + 0.01) / 0.35714285714285714;
-  const double alpha = kSin0 / (2.0 * effectiveQ);
-  const Coefficients k{1 + alpha * a, -2 * kCos0, 1 - alpha * a, 1 + alpha / a, -2 * kCos0, 1 - alpha / a};
-  Evaluate(k, LinearG(), out);
+  Evaluate(PeakingCoefficients(gainDb, q), LinearG(), out);
 }
 
 void ShelfPrototype(float gainDb, float q, bool high, Prototype& out) {
-  const double s = kSin0;
-  const double c = kCos0;
-  const double slope = std::min(double(q), 4.0) + 0.001;
-  const double a = std::pow(10.0, gainDb / 40.0);
-  const double alpha = (s / 2.0) * std::sqrt(std::abs((a + 1 / a) * (1 / slope - 1) + 2));
-  const double r = 2 * std::sqrt(a) * alpha;
-  Coefficients k;
-  if (!high) {
-    k = {a * ((a + 1) - (a - 1) * c + r), 2 * a * ((a - 1) - (a + 1) * c), a * ((a + 1) - (a - 1) * c - r),
-         (a + 1) + (a - 1) * c + r,       -2 * ((a - 1) + (a + 1) * c),    (a + 1) + (a - 1) * c - r};
-  } else {
-    k = {a * ((a + 1) + (a - 1) * c + r), -2 * a * ((a - 1) + (a + 1) * c), a * ((a + 1) + (a - 1) * c - r),
-         (a + 1) - (a - 1) * c + r,       2 * ((a - 1) - (a + 1) * c),      (a + 1) - (a - 1) * c - r};
-  }
-  Evaluate(k, ShelfG(), out);
+  Evaluate(ShelfCoefficients(gainDb, q, high), ShelfG(), out);
 }
 
 void HighPassSection(SectionKind kind, Prototype& out) {
@@ -329,6 +334,56 @@ void ComputeSlotResponse(int frequency, SlotTypeCode typeCode, float q, float ga
   const int type = low % 20;
   if (type > kXover36dbLinkwitzRiley) return;  // types 13..19 leave the curve as it was
   ComputeCrossover(snapped, type, group == 1, curve);
+}
+
+int BandColumn(int frequency) {
+  return RoundHalfEven(FreqToBaseColumn(std::max(SnapFrequency(frequency), 10)));
+}
+
+namespace {
+
+// G of a fractional sample position of the peaking (linear) or shelf (warped) grid.
+double BandG(int bandType, double j) {
+  const double omega = bandType == 1 ? j * std::numbers::pi / kBaseWidth : WarpedOmega(j, kShelfKnee, true);
+  const double h = 2.0 * std::sin(omega / 2.0);
+  return h * h;
+}
+
+Coefficients BandCoefficients(int bandType, float gainDb, float q) {
+  return bandType == 1 ? PeakingCoefficients(gainDb, q) : ShelfCoefficients(gainDb, q, bandType == 3);
+}
+
+}  // namespace
+
+double BandPrototypeAt(int bandType, float gainDb, float q, double j) {
+  if (bandType < 1 || bandType > 3) return 0.0;
+  j = std::clamp(j, 0.0, double(kBaseWidth - 1));  // placement copies sample 461 beyond the right end
+  const Coefficients k = BandCoefficients(bandType, gainDb, CompressQ(q));
+  const double g = BandG(bandType, j);
+  return 10.0 * std::log10(Power(g, k.b0, k.b1, k.b2) / Power(g, k.a0, k.a1, k.a2));
+}
+
+void FineBandPrototype(int bandType, float gainDb, float q, int subdivision, std::vector<float>& out) {
+  const int size = kBaseWidth * subdivision + 1;
+  out.assign(static_cast<std::size_t>(size), 0.0f);
+  if (bandType < 1 || bandType > 3 || gainDb == 0.0f) return;  // flat bands are exactly 0 dB
+  // The grids' G values depend only on the sample position: kept per grid and subdivision.
+  static thread_local std::vector<double> gTables[2];
+  static thread_local int gSubdivision[2] = {0, 0};
+  const int grid = bandType == 1 ? 0 : 1;
+  std::vector<double>& g = gTables[grid];
+  if (gSubdivision[grid] != subdivision) {
+    g.resize(static_cast<std::size_t>(size));
+    for (int m = 0; m < size; ++m)
+      g[static_cast<std::size_t>(m)] = BandG(bandType, std::min(double(m) / subdivision, double(kBaseWidth - 1)));
+    gSubdivision[grid] = subdivision;
+  }
+  const Coefficients k = BandCoefficients(bandType, gainDb, CompressQ(q));
+  for (int m = 0; m < size; ++m) {
+    const double gm = g[static_cast<std::size_t>(m)];
+    out[static_cast<std::size_t>(m)] =
+        static_cast<float>(10.0 * std::log10(Power(gm, k.b0, k.b1, k.b2) / Power(gm, k.a0, k.a1, k.a2)));
+  }
 }
 
 }  // namespace sonexa::graph

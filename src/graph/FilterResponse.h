@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace sonexa::graph {
 
@@ -73,5 +74,18 @@ void LowPassSection(SectionKind kind, Prototype& out);
 // Angular frequencies of the warped grid with knee K (inclusive or exclusive), 463 samples.
 std::array<double, kCurveSize> WarpedGrid(int knee, bool inclusive);
 void PlacePrototype(const Prototype& prototype, int frequency, ResponseCurve& curve);
+
+// EQ bands between the columns, for fitting on a grid finer than the graph's. An EQ band of type 1..3 is
+// its prototype placed with its middle sample on BandColumn(frequency): the band's value at column x is
+// the prototype at sample 231 + (x - BandColumn), sample 0 further left, sample 461 further right.
+// Column a band of this whole-hertz frequency is placed at (its snapped frequency's column).
+int BandColumn(int frequency);
+// The prototype of an EQ band (type 1 peaking, 2 low shelf, 3 high shelf; any other type is flat) at a
+// fractional sample position j, evaluated by the same formulas; q as the Q table holds it (the largest
+// values are compressed as ComputeSlotResponse does). At a whole j it is the prototype's sample.
+double BandPrototypeAt(int bandType, float gainDb, float q, double j);
+// The same prototype sampled `subdivision` times per column: out[m] is sample m / subdivision, for m in
+// 0..462 * subdivision. A flat band (gain 0 or not an EQ type) is all zeros.
+void FineBandPrototype(int bandType, float gainDb, float q, int subdivision, std::vector<float>& out);
 
 }  // namespace sonexa::graph

@@ -39,6 +39,8 @@ const char* VerbName(Verb verb) {
       return "eq export";
     case Verb::EqImport:
       return "eq import";
+    case Verb::EqFit:
+      return "eq fit";
     case Verb::List:
       return "list";
   }
@@ -61,6 +63,19 @@ QString Summary(const Command& c) {
   for (const std::string& port : c.ports) add("port", port);
   if (!c.systemPorts) parts << QStringLiteral("only-ports");
   if (c.json) parts << QStringLiteral("json");
+  if (c.verb == Verb::EqFit) {
+    const EqFitOptions& f = c.fit;
+    add("measurement", f.measurement);
+    add("target", f.targetFile);
+    if (f.house)
+      parts << QStringLiteral("house=%1@%2,%3@%4").arg(f.bassDb).arg(f.bassHz).arg(f.trebleDbPerOctave).arg(f.trebleHz);
+    parts << QStringLiteral("range=%1,%2").arg(f.lowHz).arg(f.highHz);
+    if (f.bands >= 0) parts << QStringLiteral("bands=%1").arg(f.bands);
+    parts << QStringLiteral("boost=%1").arg(f.maxBoostDb);
+    add("output", f.output);
+    if (f.apply) parts << QStringLiteral("apply");
+    if (!NeedsProcessor(c)) parts << QStringLiteral("offline");
+  }
   if (c.markdown) parts << QStringLiteral("markdown");
   return parts.join(QLatin1Char(' '));
 }
@@ -110,6 +125,15 @@ class TestCommandLine : public QObject {
                             << "backup file=/tmp/a b.Nddt";
     QTest::newRow("eq import") << "eq|import|surround-r|room.txt"
                                << "eq import page=surround-r file=room.txt";
+    QTest::newRow("eq fit with its defaults needs no processor")
+        << "eq|fit|music|room.txt"
+        << "eq fit page=music measurement=room.txt range=20,500 boost=3 offline";
+    QTest::newRow("eq fit with every option, applied")
+        << "--json|eq|fit|sub|room.txt|--house|6@120,1.5@1000|--range=20,200|--bands|5|--max-boost|0|--output|f.txt|--apply"
+        << "eq fit page=sub json measurement=room.txt house=6@120,1.5@1000 range=20,200 bands=5 boost=0 output=f.txt apply";
+    QTest::newRow("eq fit to a target file over the whole band")
+        << "eq|fit|mic-a|m.frd|--target|house.txt|--range|10,20000|--max-boost|1.5"
+        << "eq fit page=mic-a measurement=m.frd target=house.txt range=10,20000 boost=1.5 offline";
     QTest::newRow("overview") << "--help"
                               << "help";
     QTest::newRow("help of a command") << "set|--help"
@@ -211,6 +235,38 @@ class TestCommandLine : public QObject {
                                            << "not an EQ page";
     QTest::newRow("eq without a file") << "eq|import|music"
                                        << "eq import needs a PAGE and a FILE";
+    QTest::newRow("eq fit without a measurement") << "eq|fit|music"
+                                                  << "eq fit needs a PAGE and a MEASUREMENT";
+    QTest::newRow("eq fit on the system page") << "eq|fit|system|m.txt"
+                                               << "not an EQ page";
+    QTest::newRow("fit range upside down") << "eq|fit|music|m.txt|--range|500,20"
+                                           << "--range takes LO,HI";
+    QTest::newRow("fit range past 20 kHz") << "eq|fit|music|m.txt|--range|20,24000"
+                                           << "--range takes LO,HI";
+    QTest::newRow("fit range of one number") << "eq|fit|music|m.txt|--range|500"
+                                             << "--range takes LO,HI";
+    QTest::newRow("more bands than the page has") << "eq|fit|deq|m.txt|--bands|4"
+                                                  << "from 1 to 3 (the bands of deq)";
+    QTest::newRow("no bands") << "eq|fit|music|m.txt|--bands|0"
+                              << "--bands takes a whole number";
+    QTest::newRow("half a band") << "eq|fit|music|m.txt|--bands|2.5"
+                                 << "--bands takes a whole number";
+    QTest::newRow("a negative boost") << "eq|fit|music|m.txt|--max-boost|-1"
+                                      << "--max-boost takes decibels from 0 to 12";
+    QTest::newRow("a boost in words") << "eq|fit|music|m.txt|--max-boost|lots"
+                                      << "--max-boost takes decibels";
+    QTest::newRow("a house curve without its frequencies") << "eq|fit|music|m.txt|--house|6,1"
+                                                           << "--house takes BASS_DB@HZ,TREBLE_DB_PER_OCT@HZ";
+    QTest::newRow("a house corner at 0 Hz") << "eq|fit|music|m.txt|--house|6@0,1@1000"
+                                            << "--house takes";
+    QTest::newRow("target file and house curve") << "eq|fit|music|m.txt|--target|t.txt|--house|6@120,1@1000"
+                                                 << "exclude each other";
+    QTest::newRow("a fit option given twice") << "eq|fit|music|m.txt|--bands|3|--bands|4"
+                                              << "--bands given twice";
+    QTest::newRow("a fit option on another command") << "eq|import|music|f.txt|--apply"
+                                                     << "--apply applies to eq fit only";
+    QTest::newRow("--apply with a value") << "eq|fit|music|m.txt|--apply=yes"
+                                          << "--apply takes no value";
   }
 
   void refused() {
@@ -277,7 +333,7 @@ class TestCommandLine : public QObject {
     QFETCH(QString, opening);
     const QString text = QString::fromStdString(HelpText(topic.toStdString()));
     QVERIFY2(text.startsWith(opening), qPrintable(text.left(80)));
-    QVERIFY2(!text.contains(QLatin1Char('@')), "a page list was not filled in");
+    QVERIFY2(!text.contains(QLatin1String("PAGES@")), "a page list was not filled in");
   }
 };
 

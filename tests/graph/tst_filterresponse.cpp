@@ -289,6 +289,48 @@ class TestFilterResponse : public QObject {
     QVERIFY(std::find(curve.begin(), curve.end(), 462.0f) == curve.end());
   }
 
+  // A fit samples bands between the graph's columns; at the columns it must read exactly the graph's curve.
+  void finePrototypeMatchesTheCurveAtEveryColumn_data() {
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<float>("q");
+    QTest::addColumn<float>("gain");
+    QTest::newRow("peaking 1 kHz +12 dB Q 1") << 1000 << 1 << 1.0f << 12.0f;
+    QTest::newRow("peaking 63 Hz -7.4 dB Q 5.3") << 63 << 1 << 5.3f << -7.4f;
+    QTest::newRow("peaking 20.6 kHz Q 128 (compressed)") << 20600 << 1 << 128.0f << -3.0f;
+    QTest::newRow("low shelf 100 Hz +6 dB Q 1") << 100 << 2 << 1.0f << 6.0f;
+    QTest::newRow("high shelf 5 kHz -6 dB Q 1.6") << 5000 << 3 << 1.6f << -6.0f;
+    QTest::newRow("low shelf at 20 Hz") << 20 << 2 << 0.4f << -12.0f;
+  }
+  void finePrototypeMatchesTheCurveAtEveryColumn() {
+    QFETCH(int, frequency);
+    QFETCH(int, type);
+    QFETCH(float, q);
+    QFETCH(float, gain);
+    const ResponseCurve curve = Slot(frequency, type, q, gain);
+    constexpr int kSub = 2;
+    std::vector<float> fine;
+    FineBandPrototype(type, gain, q, kSub, fine);
+    const int e = BandColumn(frequency);
+    for (int x = 0; x < kCurveSize; ++x) {
+      const int m = std::clamp(kSub * (231 + x - e), 0, kSub * 461);
+      QCOMPARE(fine[static_cast<std::size_t>(m)], curve[static_cast<std::size_t>(x)]);
+    }
+    // Between two columns the band lies between their values (no ringing from the finer sampling).
+    const float mid = fine[static_cast<std::size_t>(kSub * 231 + 1)];
+    QVERIFY(std::min(fine[kSub * 231], fine[kSub * 231 + 2]) <= mid + 1e-6f);
+    QVERIFY(mid <= std::max(fine[kSub * 231], fine[kSub * 231 + 2]) + 1e-6f);
+  }
+
+  void flatBandsAreZeroOnTheFineGrid() {
+    std::vector<float> fine;
+    for (int type : {0, 1, 2, 3, 7}) {
+      FineBandPrototype(type, type == 0 || type == 7 ? 6.0f : 0.0f, 1.0f, 2, fine);
+      QCOMPARE(fine.size(), std::size_t(925));
+      QVERIFY(std::all_of(fine.begin(), fine.end(), [](float v) { return v == 0.0f; }));
+    }
+  }
+
   void warpedGrid_data() {
     QTest::addColumn<int>("knee");
     QTest::addColumn<bool>("inclusive");
