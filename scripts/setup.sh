@@ -13,6 +13,8 @@ PACKAGES=(
   libbenchmark-dev libfftw3-dev libkissfft-dev
   dpkg-dev librsvg2-bin
   clang libfuzzer-14-dev
+  qt6-httpserver-dev qt6-websockets-dev nlohmann-json3-dev
+  chromium chromium-driver python3-selenium
 )
 
 missing=()
