@@ -79,7 +79,6 @@ std::vector<ParamAddress> MuteAddresses(const ParameterImage& image) {
       if (!lookup.ref) continue;
       const ParamAddress device = DeviceAddress(lookup.ref->pageAddress, lookup.ref->selection);
       if (std::find(addresses.begin(), addresses.end(), device) == addresses.end()) addresses.push_back(device);
-      break;
     }
   }
   return addresses;

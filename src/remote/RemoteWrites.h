@@ -11,9 +11,9 @@
 
 namespace sonexa::remote {
 
-// Stores and sends (or queues) each word in order. A word whose parameter the window shows on its
-// current page and channel is announced to the window like an edit; the others change only the device
-// image, which the window reads when it shows their page.
+// Stores and sends (or queues) each word in order. When a word is one the window's current selection
+// shows, the window is told to fill its pages from the image again (once per call); the others change
+// only the device image, which the window reads when it shows their page.
 void WriteWords(ParameterModel& model, link::WritePipeline& pipeline, std::span<const PlannedWrite> words);
 
 }  // namespace sonexa::remote

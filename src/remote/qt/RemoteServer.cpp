@@ -91,6 +91,10 @@ class RemoteServer::Http : public QAbstractHttpServer {
 
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+    // A WebSocket handshake is taken without an answer: Qt 6.4 then hands the socket to its WebSocket
+    // side (newWebSocketConnection), where the same checks are made.
+    if (request.value(QByteArrayLiteral("upgrade")).compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0)
+      return true;
     HttpRequest plain;
     plain.method = MethodName(request.method());
     plain.path = request.url().path(QUrl::FullyDecoded).toStdString();
