@@ -106,7 +106,7 @@ MainWindow::MainWindow(QWidget* parent, bool buildHiddenPagesLater) : QWidget(pa
 
   // Page contents, then the graph: its plot, grid, labels and points.
   sheetSizes_ = pageSheetSizes(views_.sheets);
-  buildShownPageContents(controls_, views_.sheets, this, views_.pages);
+  pageBuilderControls_ = buildShownPageContents(controls_, views_.sheets, this, views_.pages);
   if (!buildHiddenPagesLater) buildHiddenPages();
   views_.graph.area = graph::GraphArea::install(views_.graph.plotPanel);
   controls_.add(views_.graph.area->plot());
@@ -132,7 +132,7 @@ void MainWindow::buildHiddenPages() {
   if (hiddenPagesBuilt_) return;
   hiddenPagesBuilt_ = true;
   firstHiddenPageControl_ = controls_.controls().size();
-  buildOtherPageContents(controls_, views_.sheets, kSubTabColumn, sheetSizes_, views_.pages);
+  pageBuilderControls_ += buildOtherPageContents(controls_, views_.sheets, kSubTabColumn, sheetSizes_, views_.pages);
   // Built under a window that may already show: the sheets are hidden pages of their page controls, so
   // their new children stay out of sight until their sheet is chosen.
   emit hiddenPagesBuilt();
