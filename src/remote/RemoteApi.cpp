@@ -1,6 +1,7 @@
 // The network API's routes and answers; see RemoteApi.h.
 #include "remote/RemoteApi.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -176,7 +177,9 @@ HttpResponse RemoteApi::getParameters(const HttpRequest& request) {
   std::string page;
   if (const auto it = request.query.find("page"); it != request.query.end()) {
     page = it->second;
-    if (!cli::PageFromName(page)) return ErrorResponse(404, "no such page: " + page);
+    const auto& table = RemoteParameterTable();
+    if (page.empty() || std::none_of(table.begin(), table.end(), [&](const RemoteParameter& p) { return OnPage(p, page); }))
+      return ErrorResponse(404, "no such page: " + page);
   }
   json list = json::array();
   for (const ParameterValue& value : ReadValues(model_.image(), model_.stores(), page)) {

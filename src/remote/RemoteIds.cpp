@@ -1,13 +1,14 @@
 // The API's parameter table and readings; see RemoteIds.h.
 //
-// Ids are built from the console tool's catalogue of named parameters: the page and the control that
-// shows the value, with the output mode for the output pages, which exist once per mode.
+// Ids are the released parameter ids; texts and typed values are the window's own, through the console
+// tool's reading of a parameter as the window shows it.
 #include "remote/RemoteIds.h"
 
 #include <algorithm>
 #include <map>
 #include <unordered_map>
 
+#include "model/ParameterIds.h"
 #include "model/ParameterMap.h"
 #include "model/Registers.h"
 
@@ -23,16 +24,10 @@ struct Table {
 const Table& TheTable() {
   static const Table table = [] {
     Table t;
-    const std::vector<cli::Reading> readings = cli::ReadAllNamed(ParameterImage(), DeviceStores());
-    std::map<std::string, int> seen;
-    for (const cli::Reading& r : readings) {
-      if (r.name.empty()) continue;
-      std::string id = r.page + "." + r.name;
-      // The same control on the pages of the three output modes: told apart by the mode's block.
-      if (const int n = seen[id]++; n > 0) id += "." + std::to_string(n + 1);
-      t.byId.emplace(id, t.entries.size());
-      t.byAddress.emplace(r.address, t.entries.size());
-      t.entries.push_back({id, r.address, r.name, r.page});
+    for (const ParameterIdInfo& info : ParameterIdTable()) {
+      t.byId.emplace(info.id, t.entries.size());
+      t.byAddress.emplace(info.deviceAddress, t.entries.size());
+      t.entries.push_back({info.id, info.deviceAddress, info.control, info.channel, info.choices});
     }
     return t;
   }();
@@ -74,7 +69,9 @@ ParameterValue ReadValue(const RemoteParameter& parameter, const ParameterImage&
   ParameterValue value{&parameter, image.device(AddressBlock(parameter.deviceAddress),
                                                 AddressIndex(parameter.deviceAddress)),
                        {}};
-  if (lookup.ref) {
+  if (!parameter.choices.empty() && value.raw >= 0 && value.raw < int(parameter.choices.size())) {
+    value.text = parameter.choices[static_cast<std::size_t>(value.raw)];
+  } else if (lookup.ref) {
     const ParameterImage pulled = cli::PulledFor(image, lookup.ref->selection);
     value.text = cli::ReadParameter(*lookup.ref, pulled, stores).text;
   } else {
@@ -83,15 +80,25 @@ ParameterValue ReadValue(const RemoteParameter& parameter, const ParameterImage&
   return value;
 }
 
+bool OnPage(const RemoteParameter& parameter, std::string_view page) {
+  // "out.sub" takes in every mode of the subwoofer, "out" every output.
+  return page.empty() || parameter.page == page ||
+         (parameter.page.size() > page.size() && parameter.page.starts_with(page) && parameter.page[page.size()] == '.');
+}
+
 std::vector<ParameterValue> ReadValues(const ParameterImage& image, const DeviceStores& stores,
                                        std::string_view page) {
+  // The window's texts of every named parameter in one pass; the rest one by one.
+  std::map<ParamAddress, std::string> texts;
+  for (const cli::Reading& r : cli::ReadAllNamed(image, stores)) texts.emplace(r.address, r.text);
   std::vector<ParameterValue> values;
-  const std::vector<cli::Reading> readings = cli::ReadAllNamed(image, stores);
-  for (const cli::Reading& r : readings) {
-    if (!page.empty() && r.page != page) continue;
-    const RemoteParameter* parameter = FindRemoteParameter(r.address);
-    if (!parameter) continue;
-    values.push_back({parameter, r.raw, r.text});
+  for (const RemoteParameter& parameter : RemoteParameterTable()) {
+    if (!OnPage(parameter, page)) continue;
+    const auto text = texts.find(parameter.deviceAddress);
+    if (text != texts.end() && parameter.choices.empty())
+      values.push_back({&parameter, image.deviceAt(parameter.deviceAddress), text->second});
+    else
+      values.push_back(ReadValue(parameter, image, stores));
   }
   return values;
 }

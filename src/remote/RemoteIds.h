@@ -18,7 +18,8 @@ struct RemoteParameter {
   std::string id;               // readable id
   ParamAddress deviceAddress;   // where the value lives in the processor
   std::string control;          // the window's control that shows it
-  std::string page;             // the page that shows it ("music", "system", ...)
+  std::string page;             // the id's channel ("music", "mic-a", "out.sub.sing", "system")
+  std::vector<std::string> choices;  // words for the raw values of a switch no control shows
 };
 
 // Every parameter the API names, in device-address order.
@@ -34,6 +35,9 @@ struct ParameterValue {
 };
 ParameterValue ReadValue(const RemoteParameter& parameter, const ParameterImage& image,
                          const DeviceStores& stores);
+// Whether the parameter belongs to `page`: its channel, or a channel below it ("out.sub" holds
+// "out.sub.sing"); an empty page holds everything.
+bool OnPage(const RemoteParameter& parameter, std::string_view page);
 // Every parameter, or those of one page (empty: all), read in one pass.
 std::vector<ParameterValue> ReadValues(const ParameterImage& image, const DeviceStores& stores,
                                        std::string_view page = {});

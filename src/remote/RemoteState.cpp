@@ -6,6 +6,7 @@
 
 #include "model/AppInfo.h"
 #include "model/PageSelection.h"
+#include "model/ParameterIds.h"
 #include "model/Registers.h"
 
 namespace sonexa::remote {
@@ -70,17 +71,11 @@ const VolumeInfo* FindVolume(std::string_view name) {
 }
 
 std::vector<ParamAddress> MuteAddresses(const ParameterImage& image) {
-  const int mode = OutputModeFromImage(image.device(0, kOutputModeIndex));
+  const std::string mode(OutputModeIdName(OutputModeFromImage(image.device(0, kOutputModeIndex))));
   std::vector<ParamAddress> addresses;
-  for (cli::Page page : {cli::Page::MainLeft, cli::Page::MainRight, cli::Page::SurroundLeft,
-                         cli::Page::SurroundRight, cli::Page::Centre, cli::Page::Subwoofer}) {
-    for (const char* name : {"MainLmuteBtn", "MainRmuteBtn"}) {
-      const cli::Lookup lookup = cli::FindByName(name, page, mode);
-      if (!lookup.ref) continue;
-      const ParamAddress device = DeviceAddress(lookup.ref->pageAddress, lookup.ref->selection);
-      if (std::find(addresses.begin(), addresses.end(), device) == addresses.end()) addresses.push_back(device);
-    }
-  }
+  for (const ParameterIdInfo& info : ParameterIdTable())
+    if (info.field == "mute" && info.channel.starts_with("out.") && info.channel.ends_with("." + mode))
+      addresses.push_back(info.deviceAddress);
   return addresses;
 }
 
