@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <QLineEdit>
 #include <QSlider>
 #include <QtTest>
 
@@ -14,7 +15,9 @@
 #include "model/Registers.h"
 #include "remote/qt/RemoteServer.h"
 #include "remote/qt/RemoteToken.h"
+#include "ui/LanguageTable.h"
 #include "ui/Program.h"
+#include "ui/remote/RemoteDialog.h"
 
 using namespace sonexa;
 using namespace remotee2e;
@@ -325,6 +328,19 @@ class TestRemoteEndToEnd : public QObject {
     QCOMPARE(bar->value(), 20);
     program.link.driver().closeRequest();
     qunsetenv("XDG_CONFIG_HOME");
+  }
+
+  void theRemoteDialogGivesTheAddressWithTheToken() {
+    ui::Language language;
+    const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
+    ui::RemoteDialog open(language, QStringLiteral("http://192.168.1.5:8080/"), token);
+    QCOMPARE(open.pageAddress(), QStringLiteral("http://192.168.1.5:8080/#token=") + token);
+    QCOMPARE(open.findChild<QLineEdit*>(QStringLiteral("RemoteTokenEdit"))->text(), token);
+    ui::RemoteDialog local(language, QStringLiteral("http://127.0.0.1:8080/"), {});
+    QCOMPARE(local.pageAddress(), QStringLiteral("http://127.0.0.1:8080/"));
+    QVERIFY(!local.findChild<QLineEdit*>(QStringLiteral("RemoteTokenEdit")));
+    open.show();
+    QVERIFY(open.grab().toImage().save(QStringLiteral(SONEXA_TEST_OUTPUT "/remote-dialog.png")));
   }
 
   void beyondTheLoopbackTheTokenIsNeeded() {

@@ -128,6 +128,7 @@ function showVolume(name, raw, text) {
 }
 
 function applyState(msg) {
+  document.getElementById('model').textContent = msg.device.model;
   state.link = msg.device.link;
   state.online = msg.device.online;
   state.locked = msg.device.locked;
