@@ -34,6 +34,8 @@ Options:
   --port PATH          also search the serial port PATH, after the system's own ports
                        (may be given more than once)
   --no-system-ports    search only the --port paths
+  --classic-pacing     send each download or upload step on the link's 100 ms tick after the previous
+                       answer instead of at once (also the window's setting link/pacing=tick)
   --json               print the result of every command as JSON (queries always do)
   -h, --help           this text; COMMAND --help for the help of one command
 
@@ -296,6 +298,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.json = true;
     } else if (name == "--markdown") {
       command.markdown = true;
+    } else if (name == "--classic-pacing") {
+      command.classicPacing = true;
     } else if (name == "--help" || name == "-h") {
       help = true;
     } else {

@@ -41,6 +41,7 @@ struct Command {
   bool systemPorts = true;         // false with --no-system-ports
   bool json = false;               // --json: results of every command as JSON (queries always are)
   bool markdown = false;           // List: --markdown
+  bool classicPacing = false;      // --classic-pacing: transfer steps on the sequencer's tick
   std::string helpTopic;           // Help: the command asked about ("get", "preset", ...), empty: all
   std::string target;              // Get, Set: the parameter id, name or address as typed
   std::optional<Page> page;        // Get, Set, List: --page; EqExport, EqImport: the EQ page

@@ -46,6 +46,8 @@ Factory settings (used when there is no state file yet):
 
 Line:
   --max-words 1..125      words per block data frame (default 125)
+  --baud N                line speed: bytes travel no faster than N baud allow, 10 bits a byte
+                          (default 115200; 0 = as fast as the pseudo-terminal goes)
   --ack-aa                acknowledge with EE AA instead of EE BB
 
 Faults (0 = off):
@@ -125,6 +127,14 @@ bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOption
         },
         "8 hexadecimal digits"}},
       {"--max-words", {number(1, 125, s.maxWordsPerFrame), "1..125"}},
+      {"--baud",
+       {[&](const std::string& v) {
+          long n = 0;
+          if (!ToInt(v, 0, 4000000, n) || (n != 0 && n < 300)) return false;
+          s.baud = static_cast<int>(n);
+          return true;
+        },
+        "0 or 300..4000000"}},
       {"--drop-ack", {number(0, 1000000, s.faults.dropAckEvery), "a count"}},
       {"--corrupt", {number(0, 1000000, s.faults.corruptEvery), "a count"}},
       {"--silent-after", {number(0, 100000000, s.faults.silentAfterFrames), "a count"}},

@@ -363,8 +363,8 @@ HttpResponse RemoteApi::postUnlock(const HttpRequest& request, std::int64_t nowM
 }
 
 void RemoteApi::onLinkStepped() {
-  if (options_.ownsStartupLock && link_.FirstSyncState() == 1) {
-    link_.SetFirstSyncState(2);
+  if (options_.ownsStartupLock && link_.FirstSyncState() == link::FirstSync::Downloaded) {
+    link_.SetFirstSyncState(link::FirstSync::PanelShown);
     if (model_.image().device(kControlBlock, kPanelLockIndex) == 1) model_.page().PageBarLocked = true;
   }
   if (pendingPreset_ && !link_.Online() && link_.Status() != link::LinkStatus::Loading &&

@@ -297,8 +297,8 @@ class TestRemoteEndToEnd : public QObject {
     ui::Program program;
     program.link.serialPort().setListSystemPorts(false);
     program.setExtraPorts({host.slavePath()});
-    program.link.timer1()->setInterval(200);
-    program.link.timer2()->setInterval(25);
+    program.link.searchTimer()->setInterval(200);
+    program.link.sequencerTimer()->setInterval(25);
     program.link.holdTimer()->setInterval(10);
     const quint16 port = FreePort();
     remote::RemoteServer server(program.model, program.link.driver(),

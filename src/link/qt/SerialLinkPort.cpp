@@ -11,7 +11,7 @@
 
 namespace sonexa::link {
 
-SerialLinkPort::SerialLinkPort(QObject* parent) : QObject(parent) {
+SerialLinkPort::SerialLinkPort(QObject* parent) : StreamPort(parent) {
   clock_.start();
   connect(&serial_, &QSerialPort::readyRead, this, &SerialLinkPort::onReadyRead);
   connect(&serial_, &QSerialPort::errorOccurred, this, &SerialLinkPort::onError);
@@ -89,7 +89,7 @@ void SerialLinkPort::Drain(int timeoutMs) {
 
 void SerialLinkPort::onReadyRead() {
   const QByteArray bytes = serial_.readAll();
-  if (!bytes.isEmpty() && bytesReceived) bytesReceived(bytes, clock_.elapsed());
+  if (!bytes.isEmpty()) emit bytesReceived(bytes, clock_.elapsed());
 }
 
 void SerialLinkPort::onError(QSerialPort::SerialPortError error) {
@@ -102,7 +102,7 @@ void SerialLinkPort::onError(QSerialPort::SerialPortError error) {
   failureQueued_ = true;
   QTimer::singleShot(0, this, [this, generation = generation_] {
     // A port opened since then is a different line; its own failures report themselves.
-    if (generation == generation_ && portFailed) portFailed();
+    if (generation == generation_) emit portFailed();
   });
 }
 

@@ -1,22 +1,19 @@
 // The link port on a real serial line (QSerialPort), set up the way the processor expects.
-// A vanished adapter is reported through portFailed from the event loop, never from inside a write.
+// A vanished adapter is signalled as portFailed from the event loop, never from inside a write.
 #pragma once
 
-#include <QByteArray>
 #include <QElapsedTimer>
-#include <QObject>
 #include <QSerialPort>
 #include <QStringList>
-#include <functional>
 
-#include "link/LinkPort.h"
+#include "link/qt/StreamPort.h"
 
 namespace sonexa::link {
 
 // The processor's serial line on a QSerialPort: 115200 baud, 8 data bits, no parity, one stop bit,
-// no flow control, DTR and RTS asserted where the port supports them. Received bytes go to
-// `bytesReceived` with their arrival time; an adapter that vanishes while open goes to `portFailed`.
-class SerialLinkPort : public QObject, public LinkPort {
+// no flow control, DTR and RTS asserted where the port supports them. Received bytes are signalled as
+// bytesReceived with their arrival time; an adapter that vanishes while open as portFailed.
+class SerialLinkPort : public StreamPort {
   Q_OBJECT
 
  public:
@@ -36,15 +33,8 @@ class SerialLinkPort : public QObject, public LinkPort {
   bool Write(const Bytes& frame) override;
   void Pause(int milliseconds) override;
 
-  // Waits (at most `timeoutMs`) until everything written has left, e.g. before the program ends.
-  void Drain(int timeoutMs = 200);
+  void Drain(int timeoutMs = 200) override;
   QString portName() const { return serial_.portName(); }
-
-  // Bytes from the processor with the arrival time in ms on a monotonic clock.
-  std::function<void(const QByteArray& bytes, qint64 nowMs)> bytesReceived;
-  // The open port stopped working (unplugged adapter, closed pseudo-terminal). Delivered from the
-  // event loop, never from inside a write.
-  std::function<void()> portFailed;
 
  private:
   void onReadyRead();
