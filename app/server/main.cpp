@@ -109,7 +109,9 @@ int main(int argc, char** argv) {
                    qPrintable(simulator->errorString()));
       return 1;
     }
-    ports.append(simulator->slavePath());
+    // The demonstration connects straight to its own processor: tried first, and no system port at all.
+    ports.prepend(simulator->slavePath());
+    driver.serialPort().setListSystemPorts(false);
   }
   driver.serialPort().setExtraPorts(ports);
 
