@@ -175,9 +175,10 @@ void CliSession::showPage(const SelectionState& selection) {
 
 std::optional<ParameterRef> CliSession::showTarget() {
   const std::optional<ParamAddress> address = ParseAddress(command_.target);
-  const Lookup lookup = address                              ? FindByAddress(*address)
-                        : IsParameterId(command_.target) ? FindById(command_.target, outputMode_)
-                                                         : FindByName(command_.target, command_.page, outputMode_);
+  const Lookup lookup = address ? FindByAddress(*address)
+                        : IsParameterId(command_.target)
+                            ? FindById(command_.target, outputMode_)
+                            : FindByName(command_.target, command_.page, outputMode_);
   if (!lookup.ref) {
     finish(kExitUsage, lookup.error);
     return std::nullopt;
@@ -247,11 +248,10 @@ void CliSession::set() {
     whenLineFree([this, ref] {
       const Reading reading = ReadParameter(ref, model_.image(), model_.stores());
       print(command_.json ? ReadingJson(reading)
-                          : (!reading.id.empty()     ? reading.id
+                          : (!reading.id.empty()    ? reading.id
                              : reading.name.empty() ? AddressText(reading.address)
                                                     : reading.name) +
-                                " = " +
-                                reading.text + " (raw " + std::to_string(reading.raw) + ", " +
+                                " = " + reading.text + " (raw " + std::to_string(reading.raw) + ", " +
                                 AddressText(reading.address) + ")");
       finish(kExitDone);
     });

@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
   }
   if (command.verb == Verb::List) {
     const std::vector<ListedParameter> list = ListParameters(command.page);
-    const std::string text = command.markdown ? ListMarkdown(list) : command.json ? ListJson(list) : ListText(list);
+    const std::string text = command.markdown ? ListMarkdown(list)
+                             : command.json   ? ListJson(list)
+                                              : ListText(list);
     std::fputs(text.c_str(), stdout);
     return kExitDone;
   }

@@ -62,8 +62,8 @@ using ParsedCommandLine = std::variant<Command, UsageError>;
 // the options (so a value may start with "--"). A lone "-" followed by a digit or "." is a value ("-3").
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The help text for a command ("get", "set", "dump", "list", "backup", "restore", "presets", "preset", "eq"), or
-// the overview for an empty or unknown topic.
+// The help text for a command ("get", "set", "dump", "list", "backup", "restore", "presets", "preset", "eq"),
+// or the overview for an empty or unknown topic.
 std::string HelpText(std::string_view topic);
 
 // True for the commands that talk to the processor.

@@ -47,8 +47,8 @@ std::string ValueSpaceMembers(const ValueSpace& values) {
   } else {
     out += ",\"range\":" + JsonString(values.range);
   }
-  return out + ",\"rawRange\":[" + std::to_string(values.rawMinimum) + "," + std::to_string(values.rawMaximum) +
-         "]";
+  return out + ",\"rawRange\":[" + std::to_string(values.rawMinimum) + "," +
+         std::to_string(values.rawMaximum) + "]";
 }
 
 std::string ReadingJson(const Reading& reading) {

@@ -2,6 +2,8 @@
 #include "cli/ParameterList.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "cli/JsonText.h"
 #include "model/PageSelection.h"
@@ -39,7 +41,8 @@ std::pair<std::string, std::string> SplitMeaning(const std::string& meaning) {
 }
 
 std::string Cell(std::string text) {
-  for (std::size_t at = text.find('|'); at != std::string::npos; at = text.find('|', at + 2)) text.replace(at, 1, "\\|");
+  for (std::size_t at = text.find('|'); at != std::string::npos; at = text.find('|', at + 2))
+    text.replace(at, 1, "\\|");
   return text;
 }
 
@@ -70,12 +73,20 @@ Examples: `music.eq3.gain`, `mic-b.limiter.threshold`, `echo-a.delay`, `out.sub.
 std::vector<ListedParameter> ListParameters(std::optional<Page> page) {
   std::vector<ListedParameter> list;
   const ParameterImage empty;
+  // An empty image pulled for each page and sound mode: every range that depends on the image is at its
+  // widest there.
+  std::map<std::pair<Page, int>, ParameterImage> pulled;
   for (const ParameterIdInfo& info : ParameterIdTable()) {
     if (page && !PageShows(*page, info)) continue;
     ListedParameter entry;
     entry.info = &info;
     const Lookup lookup = FindByAddress(info.deviceAddress);
-    if (lookup.ref) entry.values = DescribeValues(*lookup.ref, PulledFor(empty, lookup.ref->selection));
+    if (lookup.ref) {
+      const auto key = std::make_pair(lookup.ref->page, lookup.ref->selection.OutputMode);
+      auto view = pulled.find(key);
+      if (view == pulled.end()) view = pulled.emplace(key, PulledFor(empty, lookup.ref->selection)).first;
+      entry.values = DescribeValues(*lookup.ref, view->second);
+    }
     list.push_back(std::move(entry));
   }
   return list;

@@ -26,7 +26,11 @@ enum class Scope {
 struct FieldSpec {
   FieldSpec(int i, std::string f, std::string en, std::string zh, Scope sc = Scope::Channel,
             std::vector<std::string> words = {})
-      : index(i), field(std::move(f)), english(std::move(en)), chinese(std::move(zh)), scope(sc),
+      : index(i),
+        field(std::move(f)),
+        english(std::move(en)),
+        chinese(std::move(zh)),
+        scope(sc),
         choices(std::move(words)) {}
   int index = 0;
   std::string field;
@@ -96,13 +100,22 @@ std::map<int, std::vector<FieldSpec>> FieldSpecs() {
   music.push_back({8, "link", "left/right EQ link", "左右联动", Scope::Channel, kOffOn});
   music.push_back({9, "eq.pass", "EQ pass", "EQ直通", Scope::Channel, kOffOn});
   AddEqBands(music, 0);
-  music.push_back({160, "out.control", "Outputs: automatic or manual control", "输出: 自动/手动", Scope::Global,
+  music.push_back({160,
+                   "out.control",
+                   "Outputs: automatic or manual control",
+                   "输出: 自动/手动",
+                   Scope::Global,
                    {"auto", "manual"}});
-  music.push_back({kOutputModeIndex, "out.mode", "Outputs: sound mode", "输出: 模式", Scope::Global,
+  music.push_back({kOutputModeIndex,
+                   "out.mode",
+                   "Outputs: sound mode",
+                   "输出: 模式",
+                   Scope::Global,
                    {"sing", "disco", "decode"}});
-  music.push_back({162, "out.main.link", "Main output: left/right link", "主输出: 左右联动", Scope::Global, kOffOn});
-  music.push_back({163, "out.surround.link", "Surround output: left/right link", "环绕: 左右联动", Scope::Global,
-                   kOffOn});
+  music.push_back(
+      {162, "out.main.link", "Main output: left/right link", "主输出: 左右联动", Scope::Global, kOffOn});
+  music.push_back({163, "out.surround.link", "Surround output: left/right link", "环绕: 左右联动",
+                   Scope::Global, kOffOn});
 
   auto& deq = byBlock[1];
   for (int band = 0; band < 3; ++band) {
@@ -157,7 +170,8 @@ std::map<int, std::vector<FieldSpec>> FieldSpecs() {
                                                               {"reverb", "reverb", "混响"}}};
   for (int k = 0; k < 5; ++k) {
     const auto& s = sources[static_cast<std::size_t>(k)];
-    out.push_back({2 * k, std::string(s[0]) + ".level", std::string(s[1]) + " level", std::string(s[2]) + "电平"});
+    out.push_back(
+        {2 * k, std::string(s[0]) + ".level", std::string(s[1]) + " level", std::string(s[2]) + "电平"});
     out.push_back({2 * k + 1, std::string(s[0]) + ".phase", std::string(s[1]) + " phase",
                    std::string(s[2]) + "相位", Scope::Channel, kOffOn});
   }
@@ -177,11 +191,12 @@ std::map<int, std::vector<FieldSpec>> FieldSpecs() {
       {{"mic", "microphone", "话筒"}, {"music", "music", "音乐"}, {"effect", "effect", "效果"}}};
   for (int k = 0; k < 3; ++k) {
     const auto& s = sourcesOfVolume[static_cast<std::size_t>(k)];
-    volumes.push_back({k, std::string("volume.") + s[0], std::string(s[1]) + " volume", std::string(s[2]) + "音量"});
-    volumes.push_back({3 + 2 * k, std::string("volume.") + s[0] + "-start", std::string("initial ") + s[1] + " volume",
-                       std::string(s[2]) + "起始音量"});
-    volumes.push_back({4 + 2 * k, std::string("volume.") + s[0] + "-max", std::string("maximum ") + s[1] + " volume",
-                       std::string(s[2]) + "最大音量"});
+    volumes.push_back(
+        {k, std::string("volume.") + s[0], std::string(s[1]) + " volume", std::string(s[2]) + "音量"});
+    volumes.push_back({3 + 2 * k, std::string("volume.") + s[0] + "-start",
+                       std::string("initial ") + s[1] + " volume", std::string(s[2]) + "起始音量"});
+    volumes.push_back({4 + 2 * k, std::string("volume.") + s[0] + "-max",
+                       std::string("maximum ") + s[1] + " volume", std::string(s[2]) + "最大音量"});
   }
   volumes.push_back({9, "volume.follow", "volume follow", "音量跟随", Scope::Channel, kOffOn});
 
@@ -189,7 +204,8 @@ std::map<int, std::vector<FieldSpec>> FieldSpecs() {
   registers.push_back({2, "preset", "current preset", "当前模式"});
   registers.push_back({3, "music-input-level", "music input level", "音乐输入电平"});
   registers.push_back({4, "panel-lock", "key panel lock", "面板键盘自动锁定", Scope::Channel, kOffOn});
-  registers.push_back({8, "admin", "user or administrator mode", "用户/管理员模式", Scope::Channel, {"user", "admin"}});
+  registers.push_back(
+      {8, "admin", "user or administrator mode", "用户/管理员模式", Scope::Channel, {"user", "admin"}});
   registers.push_back({20, "input", "input select", "输入选择"});
   return byBlock;
 }
@@ -227,13 +243,14 @@ std::vector<PageWalk> PageWalks() {
       });
     }
   }
-  for (int hidden = 25; hidden <= 27; ++hidden) add({25}, [&](SelectionState& s) { s.CurrentHiddenBlock = hidden; });
+  for (int hidden = 25; hidden <= 27; ++hidden)
+    add({25}, [&](SelectionState& s) { s.CurrentHiddenBlock = hidden; });
   add({29, 30}, [](SelectionState&) {});
   return walks;
 }
 
-constexpr std::array<const char*, 6> kOutputChannels = {"main-l", "main-r", "surround-l", "surround-r", "centre",
-                                                        "sub"};
+constexpr std::array<const char*, 6> kOutputChannels = {"main-l",     "main-r", "surround-l",
+                                                        "surround-r", "centre", "sub"};
 constexpr std::array<const char*, 3> kModes = {"sing", "disco", "decode"};
 
 struct ChannelName {
@@ -243,9 +260,9 @@ struct ChannelName {
 // The channels in the order the table lists them.
 std::vector<ChannelName> Channels() {
   std::vector<ChannelName> channels = {
-      {"music", "Music", "音乐"},       {"music-r", "Music right", "音乐右"}, {"deq", "Dynamic EQ", "动态均衡"},
-      {"mic-a", "Mic A", "麦克A"},      {"mic-b", "Mic B", "麦克B"},          {"mic", "Mic A+B", "麦克A+B"},
-      {"echo-a", "Echo A", "回声A"},    {"echo-b", "Echo B", "回声B"},        {"reverb", "Reverb", "混响"},
+      {"music", "Music", "音乐"},    {"music-r", "Music right", "音乐右"}, {"deq", "Dynamic EQ", "动态均衡"},
+      {"mic-a", "Mic A", "麦克A"},   {"mic-b", "Mic B", "麦克B"},          {"mic", "Mic A+B", "麦克A+B"},
+      {"echo-a", "Echo A", "回声A"}, {"echo-b", "Echo B", "回声B"},        {"reverb", "Reverb", "混响"},
       {"", "Outputs", "输出"},
   };
   const std::array<std::array<const char*, 2>, 6> outputNames = {{{"Main L", "主输出左"},
@@ -254,18 +271,21 @@ std::vector<ChannelName> Channels() {
                                                                   {"Surround R", "环绕右"},
                                                                   {"Centre", "中置"},
                                                                   {"Sub", "超低音"}}};
-  const std::array<std::array<const char*, 2>, 3> modeNames = {{{"sing", "唱歌"}, {"disco", "热舞"}, {"decode", "解码"}}};
+  const std::array<std::array<const char*, 2>, 3> modeNames = {
+      {{"sing", "唱歌"}, {"disco", "热舞"}, {"decode", "解码"}}};
   for (int channel = 0; channel < 6; ++channel) {
     for (int mode = 0; mode < 3; ++mode) {
       const auto& o = outputNames[static_cast<std::size_t>(channel)];
       const auto& m = modeNames[static_cast<std::size_t>(mode)];
-      channels.push_back({std::string("out.") + kOutputChannels[static_cast<std::size_t>(channel)] + "." + kModes[static_cast<std::size_t>(mode)],
+      channels.push_back({std::string("out.") + kOutputChannels[static_cast<std::size_t>(channel)] + "." +
+                              kModes[static_cast<std::size_t>(mode)],
                           std::string(o[0]) + ", " + m[0], std::string(o[1]) + " " + m[1]});
       if (channel == 1 || channel == 3) {
         const bool main = channel == 1;
-        channels.push_back({std::string(main ? "out.main." : "out.surround.") + kModes[static_cast<std::size_t>(mode)],
-                            std::string(main ? "Main L+R, " : "Surround L+R, ") + m[0],
-                            std::string(main ? "主输出 " : "环绕 ") + m[1]});
+        channels.push_back(
+            {std::string(main ? "out.main." : "out.surround.") + kModes[static_cast<std::size_t>(mode)],
+             std::string(main ? "Main L+R, " : "Surround L+R, ") + m[0],
+             std::string(main ? "主输出 " : "环绕 ") + m[1]});
       }
     }
   }
@@ -402,8 +422,8 @@ std::string IdWithOutputMode(std::string_view id, int outputMode) {
   const std::string_view rest = id.substr(4);
   const std::size_t dot = rest.find('.');
   if (dot == std::string_view::npos) return std::string(id);
-  std::string full = "out." + std::string(rest.substr(0, dot)) + "." + std::string(OutputModeIdName(outputMode)) +
-                     std::string(rest.substr(dot));
+  std::string full = "out." + std::string(rest.substr(0, dot)) + "." +
+                     std::string(OutputModeIdName(outputMode)) + std::string(rest.substr(dot));
   return FindParameterId(full) ? full : std::string(id);
 }
 

@@ -72,18 +72,42 @@ class TestParameterList : public QObject {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("values");  // range, or the choices joined by ","
-    QTest::newRow("EQ gain") << "music.eq1.gain" << "dB" << "-24.0dB..12.0dB";
-    QTest::newRow("dynamic-EQ gain has its floor") << "deq.eq2.gain" << "dB" << "-12.0dB..12.0dB";
-    QTest::newRow("peaking Q") << "mic-a.eq3.q" << "" << "0.40..128.00";
-    QTest::newRow("shelf Q") << "mic-a.eq3.shelf-q" << "" << "0.40..1.60";
-    QTest::newRow("subwoofer music level shows doubled") << "out.sub.sing.music.level" << "%" << "0%..400%";
-    QTest::newRow("main music level") << "out.main-l.sing.music.level" << "%" << "0%..200%";
-    QTest::newRow("echo repeat narrowed by its bar") << "echo-b.repeat" << "%" << "0%..90%";
-    QTest::newRow("band type") << "hidden.music.eq1.type" << "" << "BYPSS,PEQ,LSEQ,HSEQ";
-    QTest::newRow("phase button") << "reverb.direct.phase" << "" << "off,on";
-    QTest::newRow("EQ pass without a control") << "echo-a.eq.pass" << "" << "off,on";
-    QTest::newRow("sound mode") << "out.mode" << "" << "sing,disco,decode";
-    QTest::newRow("volume bar") << "system.volume.music-max" << "" << "0..84";
+    QTest::newRow("EQ gain") << "music.eq1.gain"
+                             << "dB"
+                             << "-24.0dB..12.0dB";
+    QTest::newRow("dynamic-EQ gain has its floor") << "deq.eq2.gain"
+                                                   << "dB"
+                                                   << "-12.0dB..12.0dB";
+    QTest::newRow("peaking Q") << "mic-a.eq3.q"
+                               << ""
+                               << "0.40..128.00";
+    QTest::newRow("shelf Q") << "mic-a.eq3.shelf-q"
+                             << ""
+                             << "0.40..1.60";
+    QTest::newRow("subwoofer music level shows doubled") << "out.sub.sing.music.level"
+                                                         << "%"
+                                                         << "0%..400%";
+    QTest::newRow("main music level") << "out.main-l.sing.music.level"
+                                      << "%"
+                                      << "0%..200%";
+    QTest::newRow("echo repeat narrowed by its bar") << "echo-b.repeat"
+                                                     << "%"
+                                                     << "0%..90%";
+    QTest::newRow("band type") << "hidden.music.eq1.type"
+                               << ""
+                               << "BYPSS,PEQ,LSEQ,HSEQ";
+    QTest::newRow("phase button") << "reverb.direct.phase"
+                                  << ""
+                                  << "off,on";
+    QTest::newRow("EQ pass without a control") << "echo-a.eq.pass"
+                                               << ""
+                                               << "off,on";
+    QTest::newRow("sound mode") << "out.mode"
+                                << ""
+                                << "sing,disco,decode";
+    QTest::newRow("volume bar") << "system.volume.music-max"
+                                << ""
+                                << "0..84";
   }
   void valuesOfEachKind() {
     QFETCH(QString, id);

@@ -203,17 +203,22 @@ class TestCliEndToEnd : public QObject {
     const Run byId = rig.run({QStringLiteral("get"), id});
     QVERIFY2(byId.exitCode == 0, Explain(byId));
     QCOMPARE(byId.out, name.out);
-    QVERIFY2(byId.json().object().value(QStringLiteral("id")).toString().startsWith(id.section(QLatin1Char('.'), 0, 1)),
+    QVERIFY2(byId.json()
+                 .object()
+                 .value(QStringLiteral("id"))
+                 .toString()
+                 .startsWith(id.section(QLatin1Char('.'), 0, 1)),
              byId.out.constData());
   }
 
   void setByIdWritesWhatSetByNameWrites() {
     CliRig byName;
-    const Run name = byName.run({QStringLiteral("set"), QStringLiteral("MicGainEdit2"), QStringLiteral("--page"),
-                                 QStringLiteral("mic-b"), QStringLiteral("-3dB")});
+    const Run name = byName.run({QStringLiteral("set"), QStringLiteral("MicGainEdit2"),
+                                 QStringLiteral("--page"), QStringLiteral("mic-b"), QStringLiteral("-3dB")});
     QVERIFY2(name.exitCode == 0, Explain(name));
     CliRig byId;
-    const Run id = byId.run({QStringLiteral("set"), QStringLiteral("mic-b.eq2.gain"), QStringLiteral("-3dB")});
+    const Run id =
+        byId.run({QStringLiteral("set"), QStringLiteral("mic-b.eq2.gain"), QStringLiteral("-3dB")});
     QVERIFY2(id.exitCode == 0, Explain(id));
     QCOMPARE(WordWrites(byId.fromPc), WordWrites(byName.fromPc));
     QCOMPARE(WordWrites(byId.fromPc), std::vector<Bytes>{EncodeWordWrite(MakeAddress(3, 22), 105)});

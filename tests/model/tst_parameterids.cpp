@@ -60,19 +60,22 @@ class TestParameterIds : public QObject {
     if (actual != released) {
       // The list as built now, to compare or to check in when the change is meant.
       QFile out(QStringLiteral(SONEXA_TEST_OUTPUT "/parameter-ids.txt"));
-      if (out.open(QIODevice::WriteOnly | QIODevice::Text)) out.write(actual.join(QLatin1Char('\n')).toUtf8() + "\n");
+      if (out.open(QIODevice::WriteOnly | QIODevice::Text))
+        out.write(actual.join(QLatin1Char('\n')).toUtf8() + "\n");
       for (int i = 0; i < std::max(actual.size(), released.size()); ++i) {
         const QString a = i < actual.size() ? actual[i] : QStringLiteral("(none)");
         const QString r = i < released.size() ? released[i] : QStringLiteral("(none)");
-        QVERIFY2(a == r, qPrintable(QStringLiteral("line %1: built \"%2\", released \"%3\" (the built list is in %4)")
-                                        .arg(i + 1)
-                                        .arg(a, r, out.fileName())));
+        QVERIFY2(a == r,
+                 qPrintable(QStringLiteral("line %1: built \"%2\", released \"%3\" (the built list is in %4)")
+                                .arg(i + 1)
+                                .arg(a, r, out.fileName())));
       }
     }
   }
 
   void idsAreWellFormedAndUnique() {
-    const QRegularExpression form(QStringLiteral("^[a-z][a-z0-9]*(-[a-z0-9]+)*(\\.[a-z][a-z0-9]*(-[a-z0-9]+)*)+$"));
+    const QRegularExpression form(
+        QStringLiteral("^[a-z][a-z0-9]*(-[a-z0-9]+)*(\\.[a-z][a-z0-9]*(-[a-z0-9]+)*)+$"));
     std::set<std::string> ids;
     std::set<ParamAddress> addresses;
     for (const ParameterIdInfo& info : ParameterIdTable()) {
@@ -104,7 +107,8 @@ class TestParameterIds : public QObject {
       QVERIFY2(named.count(a), qPrintable(QStringLiteral("no id for 0x%1").arg(a, 4, 16, QLatin1Char('0'))));
     // And nothing named that no page reaches.
     for (ParamAddress a : named)
-      QVERIFY2(reached.count(a), qPrintable(QStringLiteral("id for unreached 0x%1").arg(a, 4, 16, QLatin1Char('0'))));
+      QVERIFY2(reached.count(a),
+               qPrintable(QStringLiteral("id for unreached 0x%1").arg(a, 4, 16, QLatin1Char('0'))));
   }
 
   void roundTrip() {
@@ -127,17 +131,20 @@ class TestParameterIds : public QObject {
         << "mic-b.eq20.shelf-q" << MakeAddress(3, 114) << "MicQEdit20";
     QTest::newRow("mic link lives at mic A") << "mic.link" << MakeAddress(2, 13) << "";
     QTest::newRow("echo B delay") << "echo-b.delay" << MakeAddress(24, 5) << "EchoTimeBar";
-    QTest::newRow("sub high-pass, sing") << "out.sub.sing.hpf.freq" << MakeAddress(21, 17) << "MainMusHPFreBar";
-    QTest::newRow("main right delay, decode") << "out.main-r.decode.delay" << MakeAddress(11, 10) << "MainRdelayBar";
-    QTest::newRow("main limiter shared, disco") << "out.main.disco.limiter.ratio" << MakeAddress(7, 15)
-                                                << "MainRmsRatioBar";
-    QTest::newRow("centre keeps its own limiter") << "out.centre.sing.limiter.ratio" << MakeAddress(18, 15)
-                                                  << "MainRmsRatioBar";
+    QTest::newRow("sub high-pass, sing")
+        << "out.sub.sing.hpf.freq" << MakeAddress(21, 17) << "MainMusHPFreBar";
+    QTest::newRow("main right delay, decode")
+        << "out.main-r.decode.delay" << MakeAddress(11, 10) << "MainRdelayBar";
+    QTest::newRow("main limiter shared, disco")
+        << "out.main.disco.limiter.ratio" << MakeAddress(7, 15) << "MainRmsRatioBar";
+    QTest::newRow("centre keeps its own limiter")
+        << "out.centre.sing.limiter.ratio" << MakeAddress(18, 15) << "MainRmsRatioBar";
     QTest::newRow("hidden EQ of mic B") << "hidden.mic-b.eq5.gain" << MakeAddress(27, 23) << "HintGainEdit5";
     QTest::newRow("dynamic EQ trigger") << "deq.eq2.trigger" << MakeAddress(1, 11) << "DEQTypeBox2";
     QTest::newRow("dynamic EQ band gain") << "deq.eq2.gain" << MakeAddress(1, 14) << "DEQGainEdit2";
     QTest::newRow("sound mode") << "out.mode" << MakeAddress(0, 161) << "";
-    QTest::newRow("system music volume") << "system.volume.music" << MakeAddress(29, 1) << "SysMusNormalVolBar";
+    QTest::newRow("system music volume")
+        << "system.volume.music" << MakeAddress(29, 1) << "SysMusNormalVolBar";
     QTest::newRow("input select") << "system.input" << MakeAddress(30, 20) << "SysInputBox";
   }
   void examples() {
@@ -167,7 +174,8 @@ class TestParameterIds : public QObject {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("full");
     QTest::newRow("sub in disco") << "out.sub.hpf.freq" << 1 << "out.sub.disco.hpf.freq";
-    QTest::newRow("shared limiter in decode") << "out.main.limiter.ratio" << 2 << "out.main.decode.limiter.ratio";
+    QTest::newRow("shared limiter in decode")
+        << "out.main.limiter.ratio" << 2 << "out.main.decode.limiter.ratio";
     QTest::newRow("a full id stays") << "out.sub.sing.hpf.freq" << 2 << "out.sub.sing.hpf.freq";
     QTest::newRow("not an output") << "music.key" << 1 << "music.key";
     QTest::newRow("unknown stays unknown") << "out.sub.nothing" << 0 << "out.sub.nothing";

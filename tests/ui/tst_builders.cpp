@@ -22,15 +22,16 @@ class BuildersTest : public QObject {
     QStringList missing;
     for (const ControlInfo& info : ControlInfos()) {
       const QString name = QString::fromStdString(info.name);
-      const bool built = info.owner == ControlOwner::Page ? byPages.count(name) > 0
-                                                          : window.controls().named(name) != nullptr &&
-                                                                !byPages.count(name);
+      const bool built = info.owner == ControlOwner::Page
+                             ? byPages.count(name) > 0
+                             : window.controls().named(name) != nullptr && !byPages.count(name);
       if (!built) missing << name;
     }
     for (int list = 0; list <= static_cast<int>(ControlListId::FactoryPresets); ++list)
       for (const std::string& name : ControlList(static_cast<ControlListId>(list)))
         if (!window.controls().named(QString::fromStdString(name))) missing << QString::fromStdString(name);
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not built: ") + missing.join(QStringLiteral(", "))));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("not built: ") + missing.join(QStringLiteral(", "))));
     QCOMPARE(window.controls().duplicates(), QStringList());
   }
 

@@ -506,8 +506,8 @@ BuiltControls buildShownPageContents(ControlRegistry& registry, const PageSheets
   return registry.controls().mid(first);
 }
 
-BuiltControls buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets, int hiddenPageLeft,
-                                     const PageSheetSizes& sizes, PagesView& view) {
+BuiltControls buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets,
+                                     int hiddenPageLeft, const PageSheetSizes& sizes, PagesView& view) {
   const qsizetype first = registry.controls().size();
   const auto sheet = [](QTabWidget* pages, int index) { return pages->widget(index); };
   BuildMicrophonePage(registry, sheet(sheets.pages, kSheetMicrophone), PageRect(sizes.page), view);

@@ -32,8 +32,8 @@ BuiltControls buildShownPageContents(ControlRegistry& registry, const PageSheets
                                      PagesView& view);
 // Fills the other sheets and places the output page's mute buttons side by side. The hidden-EQ page
 // starts `hiddenPageLeft` pixels in, to leave room for its variant tabs. Call once. Returns what it built.
-BuiltControls buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets, int hiddenPageLeft,
-                                     const PageSheetSizes& sizes, PagesView& view);
+BuiltControls buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets,
+                                     int hiddenPageLeft, const PageSheetSizes& sizes, PagesView& view);
 
 // Places the output page's mute buttons: side by side while the right channel is shown (main and
 // surround), the left one alone in the middle otherwise (centre and subwoofer).
