@@ -170,7 +170,10 @@ int main(int argc, char** argv) {
   QStringList extraPorts = parser.values(QStringLiteral("port"));
   std::unique_ptr<sonexa::device::SimulatorHost> simulator;
   if (parser.isSet(QStringLiteral("demo"))) {
-    simulator = std::make_unique<sonexa::device::SimulatorHost>();
+    // The demonstration's processor answers at the real line's speed.
+    sonexa::device::SimulatorSettings settings;
+    settings.baud = sonexa::device::kSimulatorLineBaud;
+    simulator = std::make_unique<sonexa::device::SimulatorHost>(settings);
     if (simulator->start()) {
       // The demonstration connects straight to its own processor: it is tried first, and no system
       // port at all (--port paths given as well come after it).

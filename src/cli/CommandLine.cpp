@@ -296,10 +296,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.systemPorts = false;
     } else if (name == "--json") {
       command.json = true;
-    } else if (name == "--markdown") {
-      command.markdown = true;
     } else if (name == "--classic-pacing") {
       command.classicPacing = true;
+    } else if (name == "--markdown") {
+      command.markdown = true;
     } else if (name == "--help" || name == "-h") {
       help = true;
     } else {

@@ -40,8 +40,8 @@ struct Command {
   std::vector<std::string> ports;  // --port, in the order given; searched after the system's ports
   bool systemPorts = true;         // false with --no-system-ports
   bool json = false;               // --json: results of every command as JSON (queries always are)
-  bool markdown = false;           // List: --markdown
   bool classicPacing = false;      // --classic-pacing: transfer steps on the sequencer's tick
+  bool markdown = false;           // List: --markdown
   std::string helpTopic;           // Help: the command asked about ("get", "preset", ...), empty: all
   std::string target;              // Get, Set: the parameter id, name or address as typed
   std::optional<Page> page;        // Get, Set, List: --page; EqExport, EqImport: the EQ page

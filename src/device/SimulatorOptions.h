@@ -11,7 +11,8 @@ namespace sonexa::device {
 
 // The simulator tool's command line, turned into settings.
 struct SimulatorOptions {
-  SimulatorSettings settings;
+  SimulatorOptions() { settings.baud = kSimulatorLineBaud; }
+  SimulatorSettings settings;  // the tool runs at line speed unless --baud says otherwise
   std::string statePath;   // --state: empty for a processor that forgets everything at exit
   bool verbose = false;    // --verbose: every frame in and out on stderr
   bool help = false;       // --help

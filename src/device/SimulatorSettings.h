@@ -23,6 +23,8 @@ struct SimulatorFaults {
 };
 
 inline constexpr int kUserPresetCount = 16;  // of kPresetCount: 16 user modes, then 6 factory modes
+// The processor's line speed, which the simulator tool and the demonstration model.
+inline constexpr int kSimulatorLineBaud = 115200;
 
 // What a processor fresh from the factory holds. Everything here can be changed from the
 // simulator's command line; the memory itself is filled by FactoryMemory().
@@ -40,8 +42,10 @@ struct SimulatorSettings {
       "",    "",    "",     "",     "USER",    "KTV",  "DISCO", "CINEMA", "CONCERT", "NEWS", "DEFAULT"};
   int maxWordsPerFrame = 125;         // words per block data frame, 1..125
   // Line speed in baud (10 bits a byte: start, 8 data, stop): the host takes the PC's bytes and hands
-  // the answers to the line no faster than such a line carries them. 0: no line model, at once.
-  int baud = 115200;
+  // the answers to the line no faster than such a line carries them. 0: no line model, at once (tests
+  // that run the link's timers faster than real time need the line as fast). The simulator tool and
+  // the window's demonstration use kSimulatorLineBaud.
+  int baud = 0;
   std::uint8_t ackSecondByte = 0xBB;  // 0xBB or 0xAA
   SimulatorFaults faults;
 };

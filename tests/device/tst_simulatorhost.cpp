@@ -116,6 +116,22 @@ class TestSimulatorHost : public QObject {
     QVERIFY(reads > 1);
   }
 
+  // At a line speed, an answer reaches the PC no sooner than its bytes (and the request's) could cross
+  // the line: block 0's 342 answer bytes and the 9 request bytes at 9600 baud take 366 ms.
+  void answersTakeTheLinesTime() {
+    SimulatorSettings s;
+    s.baud = 9600;
+    SimulatorHost host(s);
+    QVERIFY(host.start());
+    QSerialPort port;
+    QVERIFY(OpenPort(port, host.slavePath()));
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray got = Exchange(port, Qb(EncodeBlockRead(0)), 2 * 164 + 2 * 7);
+    QVERIFY2(clock.elapsed() >= 360, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(Split(got).wellFormed);
+  }
+
   void stopClosesThePort() {
     SimulatorHost host;
     QVERIFY(host.start());

@@ -29,7 +29,8 @@ class TestSimulatorOptions : public QObject {
                                    "--panel-lock 1 --admin 1 --input-level 2 --input-select 3 --preset 21 "
                                    "--preset-name 3=MY_KTV --preset-name=17= --device-id 0a1B2c3D "
                                    "--max-words 40 --ack-aa --drop-ack 5 --corrupt 7 --silent-after 100 "
-                                   "--delay 250 --chunk 3 --chunk-gap 9 --seed 42 --verbose --unplugged"),
+                                   "--delay 250 --chunk 3 --chunk-gap 9 --seed 42 --verbose --unplugged "
+                                   "--baud 9600"),
                               o, error),
         error.c_str());
     const SimulatorSettings& s = o.settings;
@@ -53,6 +54,7 @@ class TestSimulatorOptions : public QObject {
     QCOMPARE(s.faults.chunkMaxBytes, 3);
     QCOMPARE(s.faults.chunkGapMs, 9);
     QCOMPARE(s.faults.randomSeed, 42u);
+    QCOMPARE(s.baud, 9600);
     QVERIFY(o.verbose);
     QVERIFY(o.unplugged);
     QVERIFY(!o.help);
@@ -79,6 +81,8 @@ class TestSimulatorOptions : public QObject {
                                          << "--device-id";
     QTest::newRow("device id not hex") << "--device-id 0A1B2C3G"
                                        << "--device-id";
+    QTest::newRow("baud below 300") << "--baud 100"
+                                       << "--baud";
     QTest::newRow("zero words per frame") << "--max-words 0"
                                           << "--max-words";
     QTest::newRow("missing value") << "--state"
@@ -98,6 +102,17 @@ class TestSimulatorOptions : public QObject {
     QCOMPARE(o.settings.panelPassword, defaults.panelPassword);
   }
 
+  // The tool models the processor's line unless told otherwise; the library's settings (tests) do not.
+  void toolRunsAtLineSpeed() {
+    SimulatorOptions o;
+    std::string error;
+    QVERIFY(ParseSimulatorOptions(Args(""), o, error));
+    QCOMPARE(o.settings.baud, 115200);
+    QCOMPARE(SimulatorSettings().baud, 0);
+    QVERIFY(ParseSimulatorOptions(Args("--baud 0"), o, error));
+    QCOMPARE(o.settings.baud, 0);
+  }
+
   void helpListsEveryOption() {
     SimulatorOptions o;
     std::string error;
@@ -111,7 +126,7 @@ class TestSimulatorOptions : public QObject {
                                "--drop-ack",     "--corrupt",         "--silent-after",
                                "--delay",        "--chunk ",          "--chunk-gap",
                                "--seed",         "--verbose",         "--unplugged",
-                               "--help"}) {
+                               "--baud",         "--help"}) {
       QVERIFY2(help.contains(option), option);
     }
   }

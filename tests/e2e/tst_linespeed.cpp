@@ -78,11 +78,12 @@ class TestLineSpeed : public QObject {
     QVERIFY(rig.messages.isEmpty());
   }
 
-  // The classic pacing still works against the same line.
+  // The classic pacing still works against the same line (with the classic tick: a shorter one would no
+  // longer outlast the answers, which take their real time on this line).
   void classicPacingAtLineSpeed() {
     SimulatorSettings settings;
     settings.baud = 115200;
-    Rig rig(settings);
+    Rig rig(settings, /*fastTimers=*/false);
     rig.form->driver().setPacing(Pacing::Tick);
     rig.Connect();
     ExpectImageMirrorsProcessor(rig);
