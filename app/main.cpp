@@ -1,4 +1,4 @@
-// The program's entry point: options (--port, --demo, --classic-pacing), font and style, then the Program and its event loop.
+// The program's entry point: options (--port, --demo, --classic-pacing, --serve), font and style, then the Program and its event loop.
 // --help is answered before QApplication exists, so it works without a display; SONEXA_PROBE in the
 // environment prints the moments that scripts/measure.sh and the start benchmark time.
 
@@ -9,14 +9,21 @@
 #include <cstdio>
 #include <memory>
 
+#include <QHostAddress>
+#include <QNetworkInterface>
+
 #include "device/qt/SimulatorHost.h"
 #include "model/Registers.h"
 #include "link/qt/PacingChoice.h"
+#include "remote/RemoteAccess.h"
+#include "remote/qt/RemoteServer.h"
+#include "remote/qt/RemoteToken.h"
 #include "model/AppInfo.h"
 #include "ui/AppFont.h"
 #include "ui/MeasureProbe.h"
 #include "ui/Program.h"
 #include "ui/Style.h"
+#include "ui/remote/RemoteDialog.h"
 
 namespace {
 
@@ -31,6 +38,55 @@ void AddOptions(QCommandLineParser& parser) {
                     QStringLiteral("Run a built-in simulated processor on a pseudo-terminal and connect "
                                    "straight to it (the system's serial ports are not searched).")});
   parser.addOption(sonexa::link::ClassicPacingOption());
+  parser.addOption({QStringLiteral("serve"),
+                    QStringLiteral("Also serve the network API and the page for phones on [ADDRESS:]PORT "
+                                   "(127.0.0.1 unless an address is given; any other address needs the token "
+                                   "shown in the remote dialog)."),
+                    QStringLiteral("[ADDRESS:]PORT")});
+}
+
+// --serve: the network API beside the window, on the window's own model and link, and the remote dialog
+// that says where to point a phone. Nothing (after a message) when it cannot start.
+std::unique_ptr<sonexa::remote::RemoteServer> serve(sonexa::ui::Program& program, const QString& where) {
+  std::string error;
+  const std::optional<sonexa::remote::ListenAddress> listen =
+      sonexa::remote::ParseListenAddress(where.toStdString(), &error);
+  if (!listen) {
+    std::fprintf(stderr, "sonexa: --serve: %s\n", error.c_str());
+    return nullptr;
+  }
+  QString token;
+  if (!listen->loopback) {
+    QString tokenError;
+    token = sonexa::remote::RemoteToken(nullptr, &tokenError);
+    if (token.isEmpty()) {
+      std::fprintf(stderr, "sonexa: --serve: %s\n", qPrintable(tokenError));
+      return nullptr;
+    }
+  }
+  auto server = std::make_unique<sonexa::remote::RemoteServer>(
+      program.model, program.link.driver(),
+      sonexa::remote::RemoteServerOptions{*listen, token.toStdString(), /*ownsStartupLock=*/false});
+  QString startError;
+  if (!server->start(&startError)) {
+    std::fprintf(stderr, "sonexa: --serve: %s\n", qPrintable(startError));
+    return nullptr;
+  }
+  // An address that means "every interface" is shown as one a phone can reach.
+  QString url = server->url();
+  const QHostAddress bound(QString::fromStdString(listen->host));
+  if (bound == QHostAddress::AnyIPv4 || bound == QHostAddress::AnyIPv6) {
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+      if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+        url = QStringLiteral("http://%1:%2/").arg(address.toString()).arg(server->port());
+        break;
+      }
+    }
+  }
+  auto* dialog = new sonexa::ui::RemoteDialog(program.language, url, token, &program.window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+  return server;
 }
 
 // The marks of a measured run (SONEXA_PROBE): the window's first paint, every control built and wired, and
@@ -132,7 +188,10 @@ int main(int argc, char** argv) {
   if (sonexa::probe::Enabled()) reportMarks(app, program);
 
   program.window.show();
+  std::unique_ptr<sonexa::remote::RemoteServer> server;
+  if (parser.isSet(QStringLiteral("serve"))) server = serve(program, parser.value(QStringLiteral("serve")));
   const int result = app.exec();
+  server.reset();
   if (simulator) simulator->stop();
   return result;
 }

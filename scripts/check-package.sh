@@ -24,7 +24,7 @@ fail() {
 
 listing=$(dpkg-deb -c "$deb")
 info=$(dpkg-deb -I "$deb")
-programs=(sonexa sonexa-sim sonexa-cli sonexa-measure)
+programs=(sonexa sonexa-sim sonexa-cli sonexa-measure sonexa-server)
 icon_sizes=(16 32 48 64 128 256)
 
 # Every program is an executable file owned by root.

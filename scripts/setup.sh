@@ -15,6 +15,8 @@ PACKAGES=(
   ladspa-sdk
   dpkg-dev librsvg2-bin
   clang libfuzzer-14-dev
+  qt6-httpserver-dev qt6-websockets-dev nlohmann-json3-dev
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

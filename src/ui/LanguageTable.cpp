@@ -395,6 +395,14 @@ const TextPair& textPair(UiText text) {
       {UiText::MeasureProblemNotRising,
        {"频率%1没有高于上一行", "frequency %1 does not rise above the one before"}},
       {UiText::MeasureProblemCannotWrite, {"无法写入", "cannot be written"}},
+      {UiText::RemoteCaption, {"远程控制", "Remote control"}},
+      {UiText::RemoteAddress, {"在手机或平板的浏览器中打开:", "Open on a phone or tablet:"}},
+      {UiText::RemoteToken, {"访问令牌: ", "Token: "}},
+      {UiText::RemoteLoopback, {"仅本机可访问, 无需令牌。", "Served to this PC only; no token is needed."}},
+      {UiText::RemoteOpen, {"网络上的设备需要令牌 (已包含在地址中)。",
+                            "Devices on the network need the token (the address includes it)."}},
+      {UiText::RemoteCopy, {"复制地址", "Copy address"}},
+      {UiText::RemoteClose, {"关闭", "Close"}},
   };
   static_assert(std::size(kRows) == static_cast<std::size_t>(UiText::Count), "every run-time text has a row");
   const auto index = static_cast<std::size_t>(text);

@@ -228,6 +228,14 @@ enum class UiText {
   MeasureProblemNotPositive,
   MeasureProblemNotRising,
   MeasureProblemCannotWrite,
+  // The remote dialog (sonexa --serve).
+  RemoteCaption,
+  RemoteAddress,     // the page's address follows
+  RemoteToken,       // the token follows
+  RemoteLoopback,    // served on this PC only: no token needed
+  RemoteOpen,        // served to the network: the token is needed
+  RemoteCopy,
+  RemoteClose,
   // Not a text: the number of texts above. Keep it last.
   Count,
 };

@@ -84,6 +84,9 @@ class LinkDriver : public QObject, private LinkTimers {
   // The program is ending: the disconnect frame goes out (while online) before this returns.
   void closeRequest();
 
+  // Makes up the ticks a sleeping hold timer has passed, before something from outside the link (a
+  // request over the network) stores or sends without a model announcement first.
+  void wake() { catchUpHoldTicks(); }
   // The hold timer's timeout (its QTimer calls it): the tick, or the ticks of a sleep that has ended.
   void holdTimerFired();
   // Whether the hold timer sleeps, and for how many ticks.
