@@ -119,7 +119,15 @@ void CliSession::await(std::function<bool()> condition, std::function<void()> ne
 void CliSession::onLinkStepped() {
   if (done_) return;
   if (view_.failure()) {
-    finish(kExitLink, FailureText(*view_.failure(), view_.lastActivity()));
+    std::string text = FailureText(*view_.failure(), view_.lastActivity());
+    // A network port says why it gave nothing: refused, no answer from the host, or a dropped connection.
+    std::string why;
+    for (const std::string& port : command_.ports) {
+      const std::string problem = driver_.serialPort().problemWith(port);
+      if (!problem.empty()) why += (why.empty() ? "" : "; ") + port + ": " + problem;
+    }
+    if (!why.empty()) text += " (" + why + ")";
+    finish(kExitLink, text);
     return;
   }
   if (condition_ && condition_()) {

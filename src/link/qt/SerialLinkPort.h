@@ -1,5 +1,7 @@
-// The link port on a real serial line (QSerialPort), set up the way the processor expects.
-// A vanished adapter is reported through portFailed from the event loop, never from inside a write.
+// The link port on the processor's serial line: a local serial port (QSerialPort) set up the way the
+// processor expects, or, for a name beginning tcp:// or rfc2217://, a serial device server on the network.
+// A vanished adapter or a dropped connection is reported through portFailed from the event loop, never
+// from inside a write.
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +12,7 @@
 #include <functional>
 
 #include "link/LinkPort.h"
+#include "link/qt/NetworkLinkPort.h"
 
 namespace sonexa::link {
 
@@ -23,7 +26,7 @@ class SerialLinkPort : public QObject, public LinkPort {
   explicit SerialLinkPort(QObject* parent = nullptr);
   ~SerialLinkPort() override;
 
-  // Ports tried after the system's own, in this order (for example pseudo-terminals).
+  // Ports tried after the system's own, in this order (pseudo-terminals, tcp:// and rfc2217:// names).
   void setExtraPorts(const QStringList& ports) { extraPorts_ = ports; }
   const QStringList& extraPorts() const { return extraPorts_; }
   // Whether the system's serial ports are listed at all (tests list only their own ports).
@@ -38,7 +41,12 @@ class SerialLinkPort : public QObject, public LinkPort {
 
   // Waits (at most `timeoutMs`) until everything written has left, e.g. before the program ends.
   void Drain(int timeoutMs = 200);
-  QString portName() const { return serial_.portName(); }
+  QString portName() const { return onNetwork_ ? networkName_ : serial_.portName(); }
+  // Why the named network port failed or stayed silent when it was last tried ("connection refused");
+  // empty for a serial port and for a network port that has not been tried or that answered.
+  std::string problemWith(const std::string& name) const;
+  // The network side, while a network name is open (tests look at its COM port session).
+  const NetworkLinkPort& network() const { return network_; }
 
   // Bytes from the processor with the arrival time in ms on a monotonic clock.
   std::function<void(const QByteArray& bytes, qint64 nowMs)> bytesReceived;
@@ -51,6 +59,11 @@ class SerialLinkPort : public QObject, public LinkPort {
   void onError(QSerialPort::SerialPortError error);
 
   QSerialPort serial_;
+  NetworkLinkPort network_;
+  bool onNetwork_ = false;
+  QString networkName_;
+  std::vector<std::pair<std::string, std::string>> problems_;  // network name, last problem
+  void noteNetworkProblem();
   QElapsedTimer clock_;
   QStringList extraPorts_;
   bool listSystemPorts_ = true;
