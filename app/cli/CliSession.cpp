@@ -149,6 +149,7 @@ void CliSession::whenLineFree(std::function<void()> next) {
 
 void CliSession::print(const std::string& text) {
   view_.endProgress();
+  if (options_.output) return options_.output(text);
   std::fputs(text.c_str(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -160,7 +161,11 @@ void CliSession::finish(int exitCode, const std::string& error) {
   condition_ = nullptr;
   next_ = nullptr;
   view_.endProgress();
-  if (!error.empty()) std::fprintf(stderr, "sonexa-cli: %s\n", error.c_str());
+  if (!error.empty() && options_.errorOutput) {
+    options_.errorOutput(error);
+  } else if (!error.empty()) {
+    std::fprintf(stderr, "sonexa-cli: %s\n", error.c_str());
+  }
   link::LinkController& link = driver_.controller();
   if (link.Online()) {
     // Goodbye to the processor, and make sure the frame has left before the program ends.
