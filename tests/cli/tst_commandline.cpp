@@ -56,9 +56,12 @@ QString Summary(const Command& c) {
   add("file", c.file);
   if (c.preset >= 0) add("preset", std::to_string(c.preset));
   add("name", c.presetName);
-  for (const std::string& port : c.ports) add("port", port);
+  for (std::size_t i = 0; i < c.ports.size(); ++i)
+    add("port", (c.portNames[i].empty() ? "" : c.portNames[i] + "=") + c.ports[i]);
   if (!c.systemPorts) parts << QStringLiteral("only-ports");
   if (c.json) parts << QStringLiteral("json");
+  if (c.each) parts << QStringLiteral("each jobs=%1").arg(c.jobs);
+  add("venue", c.venueFile);
   return parts.join(QLatin1Char(' '));
 }
 
@@ -99,6 +102,13 @@ class TestCommandLine : public QObject {
                             << "backup file=/tmp/a b.Nddt";
     QTest::newRow("eq import") << "eq|import|surround-r|room.txt"
                                << "eq import page=surround-r file=room.txt";
+    QTest::newRow("network ports") << "--port|tcp://10.0.0.5:4001|--port|rfc2217://[::1]:2217|dump"
+                                   << "dump port=tcp://10.0.0.5:4001 port=rfc2217://[::1]:2217";
+    QTest::newRow("each port, named") << "--each|--port|room1=tcp://h:1|--port|/dev/ttyUSB0|backup|bk"
+                                      << "backup file=bk port=room1=tcp://h:1 port=/dev/ttyUSB0 only-ports "
+                                         "each jobs=8";
+    QTest::newRow("a venue is each") << "--venue|v.txt|--jobs=32|get|0.12"
+                                     << "get target=0.12 only-ports each jobs=32 venue=v.txt";
     QTest::newRow("overview") << "--help"
                               << "help";
     QTest::newRow("help of a command") << "set|--help"
@@ -131,6 +141,16 @@ class TestCommandLine : public QObject {
                                          << "--port needs a PATH";
     QTest::newRow("only ports, but none") << "--no-system-ports|dump"
                                           << "nothing to search";
+    QTest::newRow("each, but no ports") << "--each|dump"
+                                        << "--each needs the processors";
+    QTest::newRow("jobs without each") << "--jobs|4|--port|/dev/a|dump"
+                                       << "--jobs applies to --each";
+    QTest::newRow("no jobs at all") << "--each|--jobs|0|--port|/dev/a|dump"
+                                    << "--jobs needs a number 1..256";
+    QTest::newRow("a room named twice") << "--port|a=/dev/a|--port|a=/dev/b|dump"
+                                        << "the room \"a\" is named twice";
+    QTest::newRow("a room name that is a path") << "--port|..=/dev/a|dump"
+                                                << "cannot start with '.'";
     QTest::newRow("missing parameter") << "get"
                                        << "get needs a PARAMETER";
     QTest::newRow("extra argument") << "dump|now"
