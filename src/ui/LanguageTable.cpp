@@ -306,6 +306,14 @@ const TextPair& textPair(UiText text) {
       {UiText::EqModeSing, {"唱歌", "Sing"}},
       {UiText::EqModeDisco, {"热舞", "Disco"}},
       {UiText::EqModeDecode, {"解码", "decode"}},
+      {UiText::PortAutomatic, {"自动搜索串口", "Search serial ports"}},
+      {UiText::PortSerial, {"串口", "COM"}},
+      {UiText::PortNetwork, {"网络端口...", "Network port..."}},
+      {UiText::PortNetworkPrompt,
+       {"串口服务器的地址 (tcp://主机:端口 或 rfc2217://主机:端口):",
+        "Address of the serial device server (tcp://HOST:PORT or rfc2217://HOST:PORT):"}},
+      {UiText::PortNotNetwork, {"不是网络端口: %1\n%2", "Not a network port: %1\n%2"}},
+      {UiText::PortChoiceHint, {"搜索: %1", "Searching: %1"}},
   };
   static_assert(std::size(kRows) == static_cast<std::size_t>(UiText::Count), "every run-time text has a row");
   const auto index = static_cast<std::size_t>(text);

@@ -64,6 +64,7 @@ Program::Program(const ProgramOptions& options)
       graph(model, binding, editor, window, spectrum, drag),
       access(model, link.controller(), navigation, window.views(), language, dialogs),
       languageSwitch(model, language, window.controls(), window.views().pageBar, presenter),
+      portChoice(*window.views().portChoice, link, language, dialogs),
       options_(options) {
   dialogs.setOwner(&window);
   presenter.attach(link, statusDialog);
@@ -80,6 +81,8 @@ Program::Program(const ProgramOptions& options)
   // while either has work: curves or dragged values waiting, or the spectrum on.
   QObject::connect(&window, &MainWindow::tick, &spectrum, [this] { spectrum.onTick(); });
   window.setTickWanted([this] { return graph.wantsTicks() || spectrum.on(); });
+  QObject::connect(&languageSwitch, &LanguageController::languageChanged, &portChoice,
+                   [this] { portChoice.refreshTexts(); });
   QObject::connect(&spectrum, &SpectrumController::switchedOn, &window, [this] { window.wakeTicks(); });
 }
 

@@ -38,6 +38,7 @@
 #include "ui/refresh/RefreshController.h"
 #include "ui/spectrum/SpectrumController.h"
 #include "ui/tools/ChannelToolsController.h"
+#include "ui/link/PortChoiceController.h"
 
 namespace sonexa::ui {
 
@@ -92,6 +93,7 @@ class Program {
   GraphController graph;
   AccessController access;
   LanguageController languageSwitch;
+  PortChoiceController portChoice;
 
  private:
   // Runs once, when the main window is first shown.

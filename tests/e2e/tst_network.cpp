@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSettings>
+#include <QToolButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -321,6 +325,57 @@ class TestNetworkEndToEnd : public QObject {
     rig.type("MusGainEdit1", QStringLiteral("-6"));
     QTRY_COMPARE_WITH_TIMEOUT(int(net.proc().word(0, 12)), 90, 5000);
     QCOMPARE(net.proc().counters().protocolErrors(), 0);
+  }
+
+  // The window's port choice: a network address typed once is searched at once and offered again from
+  // the settings; a text that is no address changes nothing.
+  void windowPortChoiceTakesANetworkPort() {
+    e2e::ProgramRig rig;
+    QSettings().remove(QStringLiteral("link/recentNetworkPorts"));
+    NetProcessor net(true);
+    net.proc().setWord(3, 17, 135);
+    QVERIFY(rig.start());  // on the serial port the search finds first
+    QString typed;
+    rig.program->dialogs.dialogSink = [&](QDialog& dialog) {
+      static_cast<QInputDialog&>(dialog).setTextValue(typed);
+      return true;
+    };
+    auto* button = rig.find<QToolButton>("PortChoiceBtn");
+    auto networkAction = [&] {
+      emit button->menu()->aboutToShow();
+      return button->menu()->findChild<QAction*>(QStringLiteral("NetworkPortAction"));
+    };
+
+    typed = QStringLiteral("tcp://venue-pc");  // no port
+    networkAction()->trigger();
+    QCOMPARE(rig.messages.size(), 1);
+    QVERIFY2(rig.messages.front().startsWith(QStringLiteral("不是网络端口: tcp://venue-pc")),
+             qPrintable(rig.messages.front()));
+    QVERIFY(rig.online());
+    QVERIFY(rig.program->portChoice.recentPorts().isEmpty());
+
+    typed = net.url();
+    networkAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.online() && net.host.clientsServed() == 1, 10000);
+    QCOMPARE(rig.program->model.image().device(3, 17), 135);
+    QVERIFY2(button->text().endsWith(QStringLiteral(":%1").arg(net.host.tcpPort())), qPrintable(button->text()));
+    QCOMPARE(button->toolTip(), QStringLiteral("搜索: ") + net.url());
+    QCOMPARE(rig.program->portChoice.recentPorts(), QStringList{net.url()});
+    QCOMPARE(QSettings().value(QStringLiteral("link/recentNetworkPorts")).toStringList(), QStringList{net.url()});
+    // The menu offers it, checked, after the automatic search.
+    emit button->menu()->aboutToShow();
+    QStringList entries;
+    for (QAction* action : button->menu()->actions())
+      if (!action->isSeparator()) entries << action->text() + (action->isChecked() ? "*" : "");
+    QCOMPARE(entries, (QStringList{QStringLiteral("自动搜索串口"), net.url() + "*", QStringLiteral("网络端口...")}));
+    rig.program->window.grab().save(QStringLiteral(SONEXA_TEST_OUTPUT "/network-port-choice.png"));
+
+    // Back to the serial ports.
+    button->menu()->actions().front()->trigger();
+    QVERIFY(rig.program->link.serialPort().chosenPort().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.online(), 10000);
+    QCOMPARE(rig.program->model.image().device(3, 17), rig.word(3, 17));
+    QSettings().remove(QStringLiteral("link/recentNetworkPorts"));
   }
 };
 

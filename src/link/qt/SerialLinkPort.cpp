@@ -52,6 +52,7 @@ std::string SerialLinkPort::problemWith(const std::string& name) const {
 }
 
 std::vector<std::string> SerialLinkPort::ListPorts() {
+  if (!chosenPort_.isEmpty()) return {chosenPort_.toStdString()};
   std::vector<std::string> names;
   if (listSystemPorts_) {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {

@@ -31,6 +31,10 @@ class SerialLinkPort : public QObject, public LinkPort {
   const QStringList& extraPorts() const { return extraPorts_; }
   // Whether the system's serial ports are listed at all (tests list only their own ports).
   void setListSystemPorts(bool list) { listSystemPorts_ = list; }
+  // The one port the user chose to search (a tcp:// or rfc2217:// name, or a serial port); while set, the
+  // search tries it alone. Empty: the system's ports and the extra ones, as before.
+  void setChosenPort(const QString& port) { chosenPort_ = port; }
+  const QString& chosenPort() const { return chosenPort_; }
 
   std::vector<std::string> ListPorts() override;
   bool Open(const std::string& name) override;
@@ -66,6 +70,7 @@ class SerialLinkPort : public QObject, public LinkPort {
   void noteNetworkProblem();
   QElapsedTimer clock_;
   QStringList extraPorts_;
+  QString chosenPort_;
   bool listSystemPorts_ = true;
   bool failureQueued_ = false;
   int generation_ = 0;
