@@ -1,14 +1,17 @@
-// The program's entry point: options (--port, --demo), font and style, then the Program and its event loop.
+// The program's entry point: options (--port, --demo, --classic-pacing), font and style, then the Program and its event loop.
 // --help is answered before QApplication exists, so it works without a display; SONEXA_PROBE in the
 // environment prints the moments that scripts/measure.sh and the start benchmark time.
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
 #include "device/qt/SimulatorHost.h"
+#include "model/Registers.h"
+#include "link/qt/PacingChoice.h"
 #include "model/AppInfo.h"
 #include "ui/AppFont.h"
 #include "ui/MeasureProbe.h"
@@ -24,9 +27,10 @@ void AddOptions(QCommandLineParser& parser) {
                     QStringLiteral("Also search serial port PATH, after the system's own ports (may be given "
                                    "more than once)."),
                     QStringLiteral("PATH")});
-  parser.addOption(
-      {QStringLiteral("demo"),
-       QStringLiteral("Run a built-in simulated processor on a pseudo-terminal and connect to it.")});
+  parser.addOption({QStringLiteral("demo"),
+                    QStringLiteral("Run a built-in simulated processor on a pseudo-terminal and connect "
+                                   "straight to it (the system's serial ports are not searched).")});
+  parser.addOption(sonexa::link::ClassicPacingOption());
 }
 
 // The marks of a measured run (SONEXA_PROBE): the window's first paint, every control built and wired, and
@@ -42,12 +46,34 @@ void reportMarks(QApplication& app, sonexa::ui::Program& program) {
     sonexa::probe::Mark("shown");
     if (program.window.hasHiddenPages()) complete();
   });
+  // The link: "linking" when the processor has acknowledged the connect frame (the download starts),
+  // "online" when the download is complete. With SONEXA_PROBE_PRESET=N the preset N
+  // is loaded 1.5 s after that ("preset", the load sent) and "preset-shown" follows once the pages show it.
   auto* driver = &program.link.driver();
-  auto online = std::make_shared<QMetaObject::Connection>();
-  *online = QObject::connect(driver, &sonexa::link::LinkDriver::stepped, driver, [driver, online] {
-    if (!driver->controller().Online()) return;
-    sonexa::probe::Mark("online");
-    QObject::disconnect(*online);
+  auto phase = std::make_shared<int>(0);
+  const int preset = qEnvironmentVariableIsSet("SONEXA_PROBE_PRESET") ? qEnvironmentVariableIntValue("SONEXA_PROBE_PRESET") : -1;
+  QObject::connect(driver, &sonexa::link::LinkDriver::stepped, driver, [driver, phase, preset, &program] {
+    sonexa::link::LinkController& link = driver->controller();
+    if (*phase == 0 && link.Status() == sonexa::link::LinkStatus::Linking) {
+      sonexa::probe::Mark("linking");
+      *phase = 1;
+    }
+    if (*phase == 1 && link.Online()) {
+      sonexa::probe::Mark("online");
+      *phase = 2;
+      if (preset < 0) return;
+      QTimer::singleShot(1500, driver, [phase, preset, &program] {
+        sonexa::probe::Mark("preset");
+        *phase = 3;
+        program.link.pipeline().SetParameter(sonexa::PresetRegister, preset);
+      });
+    }
+    if (*phase == 3 && link.Online()) {
+      *phase = 4;
+      // The pages were refreshed from the new image before the link went online; the mark follows
+      // the paint that shows them.
+      QTimer::singleShot(0, driver, [] { sonexa::probe::Mark("preset-shown"); });
+    }
   });
 }
 
@@ -82,6 +108,7 @@ int main(int argc, char** argv) {
   // are built right after the window's first paint.
   sonexa::ui::ProgramOptions options;
   options.buildHiddenPagesLater = true;
+  options.pacing = sonexa::link::ChoosePacing(parser.isSet(QStringLiteral("classic-pacing")));
   sonexa::ui::Program program(options);
 
   QStringList extraPorts = parser.values(QStringLiteral("port"));
@@ -89,7 +116,10 @@ int main(int argc, char** argv) {
   if (parser.isSet(QStringLiteral("demo"))) {
     simulator = std::make_unique<sonexa::device::SimulatorHost>();
     if (simulator->start()) {
-      extraPorts.append(simulator->slavePath());
+      // The demonstration connects straight to its own processor: it is tried first, and no system
+      // port at all (--port paths given as well come after it).
+      extraPorts.prepend(simulator->slavePath());
+      program.link.serialPort().setListSystemPorts(false);
     } else {
       std::fprintf(stderr, "sonexa: the simulated processor could not start: %s\n",
                    qPrintable(simulator->errorString()));

@@ -54,11 +54,11 @@ void StartProgram() {
   p.window.show();
   if (!QTest::qWaitForWindowExposed(&p.window)) qWarning("the window was not exposed");
   running->port.Open("quiet");
-  p.link.controller().Transition(sonexa::link::SyncComplete);
+  p.link.controller().SyncComplete();
   QTest::qWait(200);
-  p.window.timer1()->stop();
-  p.link.timer1()->stop();
-  p.link.timer2()->stop();
+  p.window.displayTimer()->stop();
+  p.link.searchTimer()->stop();
+  p.link.sequencerTimer()->stop();
   p.link.holdTimer()->stop();
   QCoreApplication::processEvents();
 }

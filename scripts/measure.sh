@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds a Release configuration and measures the whole program against the simulated processor on a
-# pseudo-terminal: start to first frame against a trivial Qt Widgets program (ratio within each pair),
-# resident memory once the download is done, and the CPU used while online and idle.
+# pseudo-terminal at line speed (115200 baud): start to first frame against a trivial Qt Widgets program
+# (ratio within each pair), the download against the time its bytes need on the line, resident and peak
+# memory once the download is done, the CPU used while online and idle, a preset load until the pages
+# show the new preset, and sonexa-cli's start to its first frame.
 # Options through the environment: SONEXA_MEASURE_BUILD (build folder, default build-release),
 # SONEXA_START_PAIRS (start pairs, default 15), SONEXA_IDLE_SECONDS (default 10), SONEXA_MEASURE_PROGRAM
 # (another build's sonexa to measure instead of this one, e.g. an older commit built with its probe).
@@ -12,8 +14,11 @@ pairs=${SONEXA_START_PAIRS:-15}
 idle=${SONEXA_IDLE_SECONDS:-10}
 program_path=${SONEXA_MEASURE_PROGRAM:-$dir/app/sonexa}
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONEXA_TESTS=OFF -DSONEXA_BENCH=ON >/dev/null
-cmake --build "$dir" --target sonexa sonexa-sim trivial_qt bench_start -j "$(nproc)" >/dev/null
+# SONEXA_MEASURE_REUSE=1 measures a build folder as it is configured (no reconfiguring to Release).
+if [ "${SONEXA_MEASURE_REUSE:-0}" != 1 ]; then
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONEXA_TESTS=OFF -DSONEXA_BENCH=ON >/dev/null
+fi
+cmake --build "$dir" --target sonexa sonexa-sim sonexa-cli trivial_qt bench_start -j 2 >/dev/null
 
 work=$(mktemp -d /tmp/sonexa-measure.XXXXXX)
 pids=()
@@ -60,11 +65,12 @@ printf '  CPU time to first frame: median %.0f ms against %.0f ms, ratio median 
 printf '  every control built: median %.0f ms after the launch\n' "$(counter median complete_ms)"
 
 # 2. The simulated processor and the program linked to it.
-"$dir/app/sonexa-sim" >"$work/sim.txt" 2>/dev/null &
+# Every frame in and out goes to the simulator's trace, so the bytes of the download can be counted.
+"$dir/app/sonexa-sim" --baud 115200 --verbose >"$work/sim.txt" 2>"$work/trace.txt" &
 pids+=($!)
 for _ in $(seq 1 50); do [ -s "$work/sim.txt" ] && break; sleep 0.1; done
 pty=$(head -n1 "$work/sim.txt")
-SONEXA_PROBE=1 "$program_path" --port "$pty" >"$work/marks.txt" 2>/dev/null &
+SONEXA_PROBE=1 SONEXA_PROBE_PRESET=17 "$program_path" --port "$pty" >"$work/marks.txt" 2>/dev/null &
 program=$!
 pids+=("$program")
 for _ in $(seq 1 600); do grep -q '^online' "$work/marks.txt" && break; sleep 0.1; done
@@ -72,10 +78,17 @@ if ! grep -q '^online' "$work/marks.txt"; then
   echo "The program did not come online within 60 s" >&2
   exit 1
 fi
+# The keep-alives start a second after the download: the trace holds the download's bytes now.
+trace_bytes=$(awk '$1 == "<-" || $1 == "->" {n += NF - 1} END {print n + 0}' "$work/trace.txt")
 launched=$(awk '$1 == "shown" {print $2}' "$work/marks.txt")
+linking=$(awk '$1 == "linking" {print $2}' "$work/marks.txt")
 online=$(awk '$1 == "online" {print $2}' "$work/marks.txt")
 calc() { awk "BEGIN {print $1}"; }
-printf 'Download: online %.1f s after the first frame\n' "$(calc "($online - $launched) / 1e9")"
+line_s=$(calc "$trace_bytes * 10 / 115200")
+download_s=$(calc "($online - $linking) / 1e9")
+printf 'Download at 115200 baud: %.2f s from the connect acknowledgement to online; its %s bytes need %.2f s on the line: ratio %.2f\n' \
+  "$download_s" "$trace_bytes" "$line_s" "$(calc "$download_s / $line_s")"
+printf '  online %.2f s after the first frame\n' "$(calc "($online - $launched) / 1e9")"
 sleep 2
 rss=$(awk '/^VmRSS/ {print $2}' "/proc/$program/status")
 hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$program/status")
@@ -95,3 +108,20 @@ end=$(date +%s%N)
 printf 'Online and idle for %s s: %.2f %% of one core (main thread %.2f %%)\n' "$idle" \
   "$(calc "100 * ($after - $before) / ($end - $start)")" \
   "$(calc "100 * ($after_main - $before_main) / ($end - $start)")"
+
+# 4. A preset load (the program loads preset 17, MF2, 1.5 s after coming online): sent to pages shown.
+for _ in $(seq 1 300); do grep -q '^preset-shown' "$work/marks.txt" && break; sleep 0.1; done
+if grep -q '^preset-shown' "$work/marks.txt"; then
+  sent=$(awk '$1 == "preset" {print $2}' "$work/marks.txt")
+  shown=$(awk '$1 == "preset-shown" {print $2}' "$work/marks.txt")
+  printf 'Preset load, sent to the pages showing the new preset: %.2f s\n' "$(calc "($shown - $sent) / 1e9")"
+  hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$program/status")
+  printf '  peak resident memory after it: %.1f MB\n' "$(calc "$hwm / 1024")"
+else
+  echo "The preset load did not complete within 30 s" >&2
+fi
+
+# 5. sonexa-cli: start to its first frame on a pseudo-terminal, median of 15 runs.
+read -r cli_median cli_min cli_max cpu_median cpu_min cpu_max < <(python3 bench/cli_first_frame.py "$dir/app/sonexa-cli" 15)
+printf 'sonexa-cli start to its first frame: median %.1f ms (%.1f to %.1f); CPU used by then %.1f ms (%.1f to %.1f)\n' \
+  "$cli_median" "$cli_min" "$cli_max" "$cpu_median" "$cpu_min" "$cpu_max"

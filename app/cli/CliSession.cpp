@@ -11,6 +11,7 @@
 #include "model/PageSelection.h"
 #include "model/Registers.h"
 #include "presets/EqImport.h"
+#include "link/qt/PacingChoice.h"
 #include "presets/ParameterFile.h"
 
 namespace sonexa::cli {
@@ -63,6 +64,7 @@ void CliSession::start() {
   for (const std::string& path : command_.ports) extra.append(QString::fromStdString(path));
   port.setExtraPorts(extra);
   if (options_.fastTimers) driver_.setIntervals(kFastSearchMs, kFastSequencerMs, kFastHoldMs);
+  driver_.setPacing(link::ChoosePacing(command_.classicPacing));
   connect(&driver_, &link::LinkDriver::stepped, this, &CliSession::onLinkStepped);
   driver_.LinkBtnClick();
   await([this] { return driver_.controller().Online(); }, [this] { onOnline(); });
@@ -173,7 +175,7 @@ void CliSession::finish(int exitCode, const std::string& error) {
     driver_.serialPort().Drain();
   } else {
     for (link::LinkTimer timer :
-         {link::LinkTimer::Timer1, link::LinkTimer::Timer2, link::LinkTimer::HoldTimer})
+         {link::LinkTimer::Search, link::LinkTimer::Sequencer, link::LinkTimer::Hold})
       link.StopTimer(timer);
   }
   QTimer::singleShot(0, this, [this, exitCode] { emit finished(exitCode); });
@@ -277,7 +279,7 @@ void CliSession::restore() {
   // The processor's blocks 25..29 are in the image from the download; the file's blocks 0..24 and input
   // select go over it, then everything goes up.
   presets::ApplyParameterFile(restoreFile_.file, model_.image());
-  driver_.controller().Transition(link::UploadAll);
+  driver_.controller().UploadAll();
   await([this] { return driver_.controller().Online(); },
         [this] {
           print(command_.json ? JsonObject({{"restored", JsonString(command_.file)}})

@@ -36,6 +36,8 @@ Options:
                        the network: tcp://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet COM port
                        control, which also sets the server's line to 115200 8N1)
   --no-system-ports    search only the --port paths
+  --classic-pacing     send each download or upload step on the link's 100 ms tick after the previous
+                       answer instead of at once (also the window's setting link/pacing=tick)
   --json               print the result of every command as JSON (queries always do)
 
 Many processors at once:
@@ -313,6 +315,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.json = true;
     } else if (name == "--each") {
       command.each = true;
+    } else if (name == "--classic-pacing") {
+      command.classicPacing = true;
     } else if (name == "--help" || name == "-h") {
       help = true;
     } else {

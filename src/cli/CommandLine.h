@@ -44,6 +44,7 @@ struct Command {
   std::string venueFile;           // --venue: the rooms' NAME URL lines
   bool systemPorts = true;         // false with --no-system-ports
   bool json = false;               // --json: results of every command as JSON (queries always are)
+  bool classicPacing = false;      // --classic-pacing: transfer steps on the sequencer's tick
   std::string helpTopic;           // Help: the command asked about ("get", "preset", ...), empty: all
   std::string target;              // Get, Set: the parameter name or address as typed
   std::optional<Page> page;        // Get, Set: --page; EqExport, EqImport: the EQ page

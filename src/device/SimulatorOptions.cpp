@@ -52,6 +52,8 @@ Network (instead of the pseudo-terminal; prints tcp://ADDRESS:PORT as the first 
 
 Line:
   --max-words 1..125      words per block data frame (default 125)
+  --baud N                line speed: bytes travel no faster than N baud allow, 10 bits a byte
+                          (default 115200; 0 = as fast as the pseudo-terminal goes)
   --ack-aa                acknowledge with EE AA instead of EE BB
 
 Faults (0 = off):
@@ -150,6 +152,14 @@ bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOption
         },
         "[ADDRESS:]PORT with PORT 0..65535"}},
       {"--max-words", {number(1, 125, s.maxWordsPerFrame), "1..125"}},
+      {"--baud",
+       {[&](const std::string& v) {
+          long n = 0;
+          if (!ToInt(v, 0, 4000000, n) || (n != 0 && n < 300)) return false;
+          s.baud = static_cast<int>(n);
+          return true;
+        },
+        "0 or 300..4000000"}},
       {"--drop-ack", {number(0, 1000000, s.faults.dropAckEvery), "a count"}},
       {"--corrupt", {number(0, 1000000, s.faults.corruptEvery), "a count"}},
       {"--silent-after", {number(0, 100000000, s.faults.silentAfterFrames), "a count"}},

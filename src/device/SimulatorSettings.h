@@ -39,6 +39,9 @@ struct SimulatorSettings {
       "KTV", "POP", "ROCK", "JAZZ", "CLASSIC", "LIVE", "PARTY", "BALLAD", "",        "",     "",
       "",    "",    "",     "",     "USER",    "KTV",  "DISCO", "CINEMA", "CONCERT", "NEWS", "DEFAULT"};
   int maxWordsPerFrame = 125;         // words per block data frame, 1..125
+  // Line speed in baud (10 bits a byte: start, 8 data, stop): the host takes the PC's bytes and hands
+  // the answers to the line no faster than such a line carries them. 0: no line model, at once.
+  int baud = 115200;
   std::uint8_t ackSecondByte = 0xBB;  // 0xBB or 0xAA
   SimulatorFaults faults;
 };

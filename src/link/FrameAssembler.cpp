@@ -106,6 +106,7 @@ void FrameAssembler::process() {
           signals_.DeviceAnswered = 1;
           signals_.AckReceived = true;
           signals_.SyncSignal = 1;
+          ++signals_.AcksReceived;
         }
         continue;
       }
@@ -134,6 +135,7 @@ void FrameAssembler::process() {
             words.set(static_cast<std::size_t>(i));
         }
         signals_.SyncSignal = 2;
+        ++signals_.DataFramesReceived;
       }
     }
   }

@@ -1,7 +1,8 @@
 // The port search, transfer sequencer, link transitions and the quiet search after a loss; see
-// LinkController.h. The sequencer moves on only when SyncSignal says the last step was answered (a data
-// frame, a block only once all its words are in, or on upload an acknowledgement); an unanswered step is
-// sent again, and after that the transfer fails.
+// LinkController.h. The sequencer moves on only when the last step was answered (a data frame, a block
+// only once all its words are in, or on upload an acknowledgement): with tick pacing at the next tick
+// after SyncSignal says so, with answer pacing as soon as every answer the step asked for is in. An
+// unanswered step is sent again, and after that the transfer fails.
 
 #include "link/LinkController.h"
 
@@ -28,21 +29,23 @@ LinkController::LinkController(ParameterModel& model, LinkPort& port, LinkView& 
 
 bool LinkController::TimerRunning(LinkTimer timer) const {
   switch (timer) {
-    case LinkTimer::Timer1:
-      return timer1_;
-    case LinkTimer::Timer2:
-      return timer2_;
-    case LinkTimer::HoldTimer:
-      return holdTimer_;
+    case LinkTimer::Search:
+      return searchRunning_;
+    case LinkTimer::Sequencer:
+      return sequencerRunning_;
+    case LinkTimer::Hold:
+      return holdRunning_;
   }
   return false;
 }
 
 void LinkController::SetTimer(LinkTimer timer, bool running) {
-  bool* flag = timer == LinkTimer::Timer1 ? &timer1_ : timer == LinkTimer::Timer2 ? &timer2_ : &holdTimer_;
+  bool* flag = timer == LinkTimer::Search      ? &searchRunning_
+               : timer == LinkTimer::Sequencer ? &sequencerRunning_
+                                               : &holdRunning_;
   *flag = running;
-  // Starting a running timer restarts its interval, so the callback always hears about it.
-  if (timerChanged) timerChanged(timer, running);
+  // Starting a running timer restarts its interval, so the timers always hear about it.
+  if (timers_) timers_->TimerChanged(timer, running);
 }
 
 bool LinkController::Send(const Bytes& frame) {
@@ -92,29 +95,31 @@ void LinkController::LinkBtnClick(bool linkButton) {
   if (linkButton && linkState_ != kLinkOnline && !endsReconnecting) {
     signals_.DeviceAnswered = 0;
     portIndex_ = 0;
-    firstSyncState_ = 0;
+    firstSync_ = FirstSync::Pending;
     pipeline_.SetSuppressSend(false);
     ResetReceiver();
     // The port list is taken afresh, so an adapter plugged in after start-up is found.
     ports_ = port_.ListPorts();
     selectedPort_ = ports_.empty() ? -1 : 0;
-    SetTimer(LinkTimer::Timer1, true);
+    SetTimer(LinkTimer::Search, true);
     SetLinkedLook(true);
-    SetTimer(LinkTimer::Timer2, false);
-    SetTimer(LinkTimer::HoldTimer, false);
+    SetTimer(LinkTimer::Sequencer, false);
+    SetTimer(LinkTimer::Hold, false);
     pipeline_.EmptyQueue();
     ShowLinkStatus(LinkStatus::Searching);
     SetColour(kSearchingColour);
     syncStep_ = 0;
     syncTotal_ = kDownloadSteps;
     UpdateDialog(true);
+    // Answer pacing tries the first port at once instead of a search tick later.
+    if (pacing_ == Pacing::Answer) SearchTick();
     return;
   }
   linkState_ = 0;
   SetLinkedLook(false);
-  SetTimer(LinkTimer::Timer1, false);
-  SetTimer(LinkTimer::Timer2, false);
-  SetTimer(LinkTimer::HoldTimer, false);
+  SetTimer(LinkTimer::Search, false);
+  SetTimer(LinkTimer::Sequencer, false);
+  SetTimer(LinkTimer::Hold, false);
   Send(EncodeLinkControl(LinkDisconnect));
   ShowLinkStatus(LinkStatus::Offline);
   SetColour(kOfflineColour);
@@ -122,7 +127,7 @@ void LinkController::LinkBtnClick(bool linkButton) {
   UpdateDialog(false);
 }
 
-void LinkController::Timer1Tick() {
+void LinkController::SearchTick() {
   if (reconnecting_) {
     QuietSearchTick();
     return;
@@ -135,7 +140,7 @@ void LinkController::Timer1Tick() {
   }
   if (portIndex_ > lastPortIndex_ + 1 || selectedPort_ < 0) {
     portIndex_ = 0;
-    Transition(LinkFailed);
+    LinkFailed();
     return;
   }
   if (port_.IsOpen()) port_.Close();
@@ -184,25 +189,25 @@ void LinkController::QuietSearchTick() {
 }
 
 void LinkController::ProcessorAnswered() {
-  if (!model_.UnsentChanges() || !askUnsentChanges) {
-    Transition(DeviceFound);
+  if (!model_.UnsentChanges() || !view_.AsksUnsentChanges()) {
+    DeviceFound();
     return;
   }
   // The search stops while the user decides; the port stays open on the processor. The dialog
   // stays on top of everything, so it makes way for the question.
-  SetTimer(LinkTimer::Timer1, false);
+  SetTimer(LinkTimer::Search, false);
   awaitingChoice_ = true;
   SetColour(kSearchingColour);
   ShowLinkStatus(LinkStatus::Linking);
   UpdateDialog(false);
-  askUnsentChanges();
+  view_.AskUnsentChanges();
 }
 
 void LinkController::ResolveUnsentChanges(SyncDirection winner) {
   if (!awaitingChoice_) return;
   awaitingChoice_ = false;
   if (winner == SyncDirection::Download) {
-    Transition(DeviceFound);
+    DeviceFound();
     return;
   }
   StartUpload();
@@ -214,9 +219,9 @@ void LinkController::ResolveUnsentChanges(SyncDirection winner) {
 }
 
 void LinkController::StartTransfer(int total, SyncDirection direction) {
-  SetTimer(LinkTimer::Timer1, false);
-  SetTimer(LinkTimer::Timer2, true);
-  SetTimer(LinkTimer::HoldTimer, false);
+  SetTimer(LinkTimer::Search, false);
+  SetTimer(LinkTimer::Sequencer, true);
+  SetTimer(LinkTimer::Hold, false);
   syncStep_ = 0;
   syncTotal_ = total;
   direction_ = direction;
@@ -229,7 +234,7 @@ void LinkController::StartUpload() {
   StartTransfer(kUploadSteps, SyncDirection::Upload);
   ShowLinkStatus(LinkStatus::Uploading);
   linkState_ = 0;
-  SendStep(0, direction_);
+  StepSent(SendStep(0, direction_));
 }
 
 bool LinkController::BlockComplete(int block) const {
@@ -239,73 +244,123 @@ bool LinkController::BlockComplete(int block) const {
   return true;
 }
 
-void LinkController::Timer2Tick() {
+void LinkController::StepSent(int answers) {
+  answersAtSend_ =
+      direction_ == SyncDirection::Download ? signals_.DataFramesReceived : signals_.AcksReceived;
+  answersAsked_ = answers;
+}
+
+bool LinkController::StepAnswered() const {
+  const int received =
+      direction_ == SyncDirection::Download ? signals_.DataFramesReceived : signals_.AcksReceived;
+  if (received - answersAtSend_ < answersAsked_) return false;
+  return direction_ == SyncDirection::Upload || syncStep_ >= kDataBlockCount || BlockComplete(syncStep_);
+}
+
+bool LinkController::AdvanceOnAnswer(int sig) {
+  if (pacing_ == Pacing::Answer) {
+    if (!StepAnswered()) {
+      // Part of the step's answer is in (one of two names, a block's first frame): the wait goes on
+      // where it was, on the timed repeats even after the first block's request.
+      if (sig == 2 || (sig == 1 && direction_ == SyncDirection::Upload))
+        signals_.SyncSignal = std::max(waitSignal_, 3);
+      return false;
+    }
+  } else {
+    if (sig == 2 && direction_ == SyncDirection::Download && syncStep_ < kDataBlockCount &&
+        !BlockComplete(syncStep_)) {
+      // Part of the block has not arrived (a frame was spoilt, or is still on its way): no answer yet.
+      // The wait goes on where it was, and on the timed repeats even after the first block's request.
+      signals_.SyncSignal = std::max(waitSignal_, 3);
+      return false;
+    }
+    if (!(sig == 2 || (sig == 1 && direction_ == SyncDirection::Upload))) return false;
+  }
+  if (syncStep_ >= syncTotal_ && readBackAfterUpload_) {
+    // The processor holds the image now; reading it back brings the names, passwords and
+    // registers of the processor that answered.
+    readBackAfterUpload_ = false;
+    model_.SetUnsentChanges(false);
+    DeviceFound();
+  } else if (syncStep_ >= syncTotal_) {
+    signals_.SyncSignal = 0;
+    SetTimer(LinkTimer::Sequencer, false);
+    SyncComplete();
+  } else if (syncStep_ == kNameStep) {
+    nameRequest_ = nameCounter_;
+    if (++nameCounter_ > kPresetCount) {
+      nameCounter_ = 0;
+      ++syncStep_;
+    }
+    // Names (and the first register read) are asked for twice; the processor takes both copies back
+    // to back, and the step is answered once both answers are in.
+    const int answers = SendStep(syncStep_, direction_);
+    StepSent(answers + SendStep(syncStep_, direction_));
+  } else {
+    if (syncStep_ == kNameStep - 1) {
+      nameRequest_ = nameCounter_;
+      ++nameCounter_;
+    }
+    ++syncStep_;
+    StepSent(SendStep(syncStep_, direction_));
+  }
+  signals_.SyncSignal = 3;
+  syncTicks_ = 0;
+  return true;
+}
+
+void LinkController::SequencerTick() {
   if (syncTicks_ < kSyncTicksLimit) ++syncTicks_;
   UpdateDialog(true);
-  int sig = signals_.SyncSignal;
-  if (sig == 2 && direction_ == SyncDirection::Download && syncStep_ < kDataBlockCount &&
-      !BlockComplete(syncStep_)) {
-    // Part of the block has not arrived (a frame was spoilt, or is still on its way): no answer yet.
-    // The wait goes on where it was, and on the timed repeats even after the first block's request.
-    sig = signals_.SyncSignal = std::max(waitSignal_, 3);
-  }
-  if (sig == 2 || (sig == 1 && direction_ == SyncDirection::Upload)) {
-    if (syncStep_ >= syncTotal_ && readBackAfterUpload_) {
-      // The processor holds the image now; reading it back brings the names, passwords and
-      // registers of the processor that answered.
-      readBackAfterUpload_ = false;
-      model_.SetUnsentChanges(false);
-      Transition(DeviceFound);
-    } else if (syncStep_ >= syncTotal_) {
+  if (!AdvanceOnAnswer(signals_.SyncSignal)) {
+    const int sig = signals_.SyncSignal;
+    if (sig == 3 && syncTicks_ > 10) {
+      if (syncStep_ == 0) SendStep(0, direction_);
+      signals_.SyncSignal = 4;
+      syncTicks_ = 0;
+    } else if (sig == 4 && syncTicks_ > 20) {
+      SendStep(syncStep_, direction_);
+      signals_.SyncSignal = 5;
+      syncTicks_ = 0;
+    } else if (sig == 5 && syncTicks_ >= kSyncTicksLimit) {
       signals_.SyncSignal = 0;
-      SetTimer(LinkTimer::Timer2, false);
-      Transition(SyncComplete);
-    } else if (syncStep_ == kNameStep) {
-      nameRequest_ = nameCounter_;
-      if (++nameCounter_ > kPresetCount) {
-        nameCounter_ = 0;
-        ++syncStep_;
-      }
-      // Names (and the first register read) are asked for twice.
-      SendStep(syncStep_, direction_);
-      SendStep(syncStep_, direction_);
-    } else {
-      if (syncStep_ == kNameStep - 1) {
-        nameRequest_ = nameCounter_;
-        ++nameCounter_;
-      }
-      ++syncStep_;
-      SendStep(syncStep_, direction_);
+      LinkFailed();
     }
-    signals_.SyncSignal = 3;
-    syncTicks_ = 0;
-  } else if (sig == 3 && syncTicks_ > 10) {
-    if (syncStep_ == 0) SendStep(0, direction_);
-    signals_.SyncSignal = 4;
-    syncTicks_ = 0;
-  } else if (sig == 4 && syncTicks_ > 20) {
-    SendStep(syncStep_, direction_);
-    signals_.SyncSignal = 5;
-    syncTicks_ = 0;
-  } else if (sig == 5 && syncTicks_ >= kSyncTicksLimit) {
-    signals_.SyncSignal = 0;
-    Transition(LinkFailed);
   }
   waitSignal_ = signals_.SyncSignal;
 }
 
-void LinkController::SendStep(int step, SyncDirection direction) {
+void LinkController::AnswerArrived() {
+  if (pacing_ != Pacing::Answer || awaitingChoice_) return;
+  if (searchRunning_) {
+    // The processor acknowledged the connect frame: the download starts now, not a search tick later.
+    if (signals_.DeviceAnswered == 1) ProcessorAnswered();
+    return;
+  }
+  if (!sequencerRunning_ || !StepAnswered()) return;
+  AdvanceOnAnswer(signals_.SyncSignal);
+  waitSignal_ = signals_.SyncSignal;
+  if (!sequencerRunning_) return;
+  // The next step left between two ticks: its repeats and its give-up count from now.
+  SetTimer(LinkTimer::Sequencer, true);
+  UpdateDialog(true);
+}
+
+int LinkController::SendStep(int step, SyncDirection direction) {
   if (direction == SyncDirection::Upload) {
-    if (step < 0 || step >= kDataBlockCount) return;
+    if (step < 0 || step >= kDataBlockCount) return 0;
+    // Every block write frame is acknowledged, and so is the input-select write after block 29.
     const std::vector<Bytes> frames = EncodeBlockWrite(step, image_);
     for (std::size_t i = 0; i < frames.size(); ++i) {
       if (i > 0) port_.Pause(2);
       Send(frames[i]);
     }
+    int answers = static_cast<int>(frames.size());
     if (step == kDataBlockCount - 1) {
       Send(EncodeWordWrite(InputSelectRegister, image_.device(kControlBlock, kInputSelectIndex)));
+      ++answers;
     }
-    return;
+    return answers;
   }
   if (step >= 0 && step < kDataBlockCount) {
     signals_.BlockWords[static_cast<std::size_t>(step)].reset();
@@ -314,86 +369,89 @@ void LinkController::SendStep(int step, SyncDirection direction) {
     Send(EncodeNameRead(nameRequest_));
   } else if (step >= kFirstRegisterStep && step <= kDownloadSteps) {
     Send(EncodeRegisterRead(kRegisterSteps[step - kFirstRegisterStep]));
+  } else {
+    return 0;
   }
+  return 1;
 }
 
-void LinkController::Transition(int n) {
-  switch (n) {
-    case SyncComplete:
-      model_.selection().OutputMode = std::min(image_.device(0, kOutputModeIndex), kMaxOutputMode);
-      if (firstSyncState_ == 0) firstSyncState_ = 1;
-      if (direction_ == SyncDirection::Download) model_.stores().Downloaded = true;
-      model_.SetUnsentChanges(false);
-      reconnecting_ = false;
-      // Every page is filled from the new image before the link counts as online.
-      model_.Notify({ChangeKind::Everything,
-                     direction_ == SyncDirection::Upload ? ChangeCause::Upload : ChangeCause::Download});
-      linkState_ = kLinkOnline;
-      SetColour(kOnlineColour);
-      SetLinkedLook(true);
-      ShowLinkStatus(LinkStatus::Online);
-      UpdateDialog(false);
-      view_.ShowMainWindow();
-      SetTimer(LinkTimer::HoldTimer, true);
-      break;
-    case ReloadAfterPreset:
-      StartTransfer(kDownloadSteps, SyncDirection::Download);
-      ShowLinkStatus(LinkStatus::Loading);
-      SendStep(0, direction_);
-      linkState_ = 0;
-      break;
-    case PresetSaved:
-      model_.Notify({ChangeKind::StoresChanged, ChangeCause::PresetSave});
-      linkState_ = kLinkOnline;
-      ShowLinkStatus(LinkStatus::Online);
-      SetColour(kOnlineColour);
-      view_.ShowMessage(LinkMessage::PresetSaved);
-      break;
-    case DeviceFound:
-      StartTransfer(kDownloadSteps, SyncDirection::Download);
-      SendStep(0, direction_);
-      signals_.SyncSignal = 0;
-      syncTicks_ = 0;
-      linkState_ = 0;
-      SetColour(kSearchingColour);
-      ShowLinkStatus(LinkStatus::Linking);
-      // Reconnecting nobody watches the dialog: an unanswered first step is repeated and given up
-      // like any other, and the quiet search takes over again.
-      if (reconnecting_) signals_.SyncSignal = 3;
-      break;
-    case UploadAll:
-      if (linkState_ != kLinkOnline) {
-        // A file loaded offline waits in the image for the processor's return.
-        model_.SetUnsentChanges(true);
-        return;
-      }
-      StartUpload();
-      break;
-    case LinkLost:
-      SetTimer(LinkTimer::Timer2, false);
-      SetTimer(LinkTimer::Timer1, false);
-      pipeline_.SetSuppressSend(false);
-      linkState_ = 0;
-      SetLinkedLook(false);
-      ShowLinkStatus(LinkStatus::Offline);
-      SetColour(kOfflineColour);
-      UpdateDialog(false);
-      LinkDown(LinkMessage::LinkLost);
-      break;
-    case LinkFailed:
-      SetTimer(LinkTimer::Timer2, false);
-      SetTimer(LinkTimer::Timer1, false);
-      pipeline_.SetSuppressSend(false);
-      linkState_ = 0;
-      ShowLinkStatus(LinkStatus::Offline);
-      SetColour(kOfflineColour);
-      SetLinkedLook(false);
-      UpdateDialog(false);
-      LinkDown(LinkMessage::ConnectFailed);
-      break;
-    default:
-      break;
+void LinkController::SyncComplete() {
+  model_.selection().OutputMode = std::min(image_.device(0, kOutputModeIndex), kMaxOutputMode);
+  if (firstSync_ == FirstSync::Pending) firstSync_ = FirstSync::Downloaded;
+  if (direction_ == SyncDirection::Download) model_.stores().Downloaded = true;
+  model_.SetUnsentChanges(false);
+  reconnecting_ = false;
+  // Every page is filled from the new image before the link counts as online.
+  model_.Notify({ChangeKind::Everything,
+                 direction_ == SyncDirection::Upload ? ChangeCause::Upload : ChangeCause::Download});
+  linkState_ = kLinkOnline;
+  SetColour(kOnlineColour);
+  SetLinkedLook(true);
+  ShowLinkStatus(LinkStatus::Online);
+  UpdateDialog(false);
+  view_.ShowMainWindow();
+  SetTimer(LinkTimer::Hold, true);
+}
+
+void LinkController::ReloadAfterPreset() {
+  StartTransfer(kDownloadSteps, SyncDirection::Download);
+  ShowLinkStatus(LinkStatus::Loading);
+  StepSent(SendStep(0, direction_));
+  linkState_ = 0;
+}
+
+void LinkController::PresetSaved() {
+  model_.Notify({ChangeKind::StoresChanged, ChangeCause::PresetSave});
+  linkState_ = kLinkOnline;
+  ShowLinkStatus(LinkStatus::Online);
+  SetColour(kOnlineColour);
+  view_.ShowMessage(LinkMessage::PresetSaved);
+}
+
+void LinkController::DeviceFound() {
+  StartTransfer(kDownloadSteps, SyncDirection::Download);
+  StepSent(SendStep(0, direction_));
+  signals_.SyncSignal = 0;
+  syncTicks_ = 0;
+  linkState_ = 0;
+  SetColour(kSearchingColour);
+  ShowLinkStatus(LinkStatus::Linking);
+  // Reconnecting nobody watches the dialog: an unanswered first step is repeated and given up
+  // like any other, and the quiet search takes over again.
+  if (reconnecting_) signals_.SyncSignal = 3;
+}
+
+void LinkController::UploadAll() {
+  if (linkState_ != kLinkOnline) {
+    // A file loaded offline waits in the image for the processor's return.
+    model_.SetUnsentChanges(true);
+    return;
   }
+  StartUpload();
+}
+
+void LinkController::LinkLost() {
+  SetTimer(LinkTimer::Sequencer, false);
+  SetTimer(LinkTimer::Search, false);
+  pipeline_.SetSuppressSend(false);
+  linkState_ = 0;
+  SetLinkedLook(false);
+  ShowLinkStatus(LinkStatus::Offline);
+  SetColour(kOfflineColour);
+  UpdateDialog(false);
+  LinkDown(LinkMessage::LinkLost);
+}
+
+void LinkController::LinkFailed() {
+  SetTimer(LinkTimer::Sequencer, false);
+  SetTimer(LinkTimer::Search, false);
+  pipeline_.SetSuppressSend(false);
+  linkState_ = 0;
+  ShowLinkStatus(LinkStatus::Offline);
+  SetColour(kOfflineColour);
+  SetLinkedLook(false);
+  UpdateDialog(false);
+  LinkDown(LinkMessage::ConnectFailed);
 }
 
 void LinkController::LinkDown(LinkMessage message) {
@@ -408,12 +466,12 @@ void LinkController::LinkDown(LinkMessage message) {
   // (a second from now) reads the port list.
   reconnecting_ = true;
   signals_.DeviceAnswered = 0;
-  firstSyncState_ = 0;
+  firstSync_ = FirstSync::Pending;
   pipeline_.EmptyQueue();
   ResetReceiver();
   ports_.clear();
   portIndex_ = 0;
-  SetTimer(LinkTimer::Timer1, true);
+  SetTimer(LinkTimer::Search, true);
 }
 
 void LinkController::CloseRequest() {
@@ -423,13 +481,13 @@ void LinkController::CloseRequest() {
 void LinkController::PortFailed() {
   if (port_.IsOpen()) port_.Close();
   ResetReceiver();
-  if (timer1_) return;  // searching: the next tick moves on to the next port
-  if (timer2_ || awaitingChoice_) {
+  if (searchRunning_) return;  // searching: the next tick moves on to the next port
+  if (sequencerRunning_ || awaitingChoice_) {
     signals_.SyncSignal = 0;
-    Transition(LinkFailed);
-  } else if (holdTimer_ || linkState_ == kLinkOnline) {
-    SetTimer(LinkTimer::HoldTimer, false);
-    Transition(LinkLost);
+    LinkFailed();
+  } else if (holdRunning_ || linkState_ == kLinkOnline) {
+    SetTimer(LinkTimer::Hold, false);
+    LinkLost();
   }
 }
 

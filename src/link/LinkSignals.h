@@ -23,6 +23,10 @@ struct LinkSignals {
   // words when it asks for the block and moves on only once all of them are here, so a block whose answer
   // lost a frame is asked for again.
   std::array<std::bitset<kRowCells>, kDataBlockCount> BlockWords{};
+  // Running counts of the acknowledgements and of the DataFrames with a good checksum received; the
+  // sequencer's answer pacing compares them with their values when a step went out.
+  int AcksReceived = 0;
+  int DataFramesReceived = 0;
 };
 
 }  // namespace sonexa

@@ -61,6 +61,11 @@ class LinkView {
   virtual void ShowStatusDialog(const StatusDialogState& state) = 0;
   virtual void ShowMessage(LinkMessage message) = 0;
   virtual void ShowMainWindow() = 0;
+  // Whether the view asks the user, when the processor comes back while the PC holds unsent changes,
+  // whose settings win. A view that asks answers through LinkController::ResolveUnsentChanges, at once
+  // or later (never from inside this call's caller: ask from the event loop).
+  virtual bool AsksUnsentChanges() const { return false; }
+  virtual void AskUnsentChanges() {}
 };
 
 }  // namespace sonexa::link

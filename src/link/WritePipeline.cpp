@@ -32,15 +32,15 @@ void WritePipeline::SetParameter(ParamAddress pageAddress, int value) {
       link_.ShowLinkStatus(LinkStatus::Loading);
       link_.SetLinkState(0);
       retryCount_ = 0;
-      pendingResult_ = ReloadAfterPreset;
+      pendingCommand_ = PresetCommand::Load;
     } else {
-      pendingResult_ = 0;
+      pendingCommand_ = PresetCommand::None;
     }
     queue_.Restart();
     queue_.QueuePush(device, value);
     lastSentIndex_ = queue_.QueuePop();
     link_.Send(EncodeWordWrite(device, value));
-    if (pendingResult_ != 0) sig.AckReceived = false;
+    if (pendingCommand_ != PresetCommand::None) sig.AckReceived = false;
   } else {
     queue_.QueuePush(device, value);
   }
@@ -55,7 +55,7 @@ void WritePipeline::SendPresetSave(int number, std::string_view name) {
   link_.Send(EncodePresetSave(number, name));
   // The save completes with the processor's acknowledgement of this frame, not with an earlier one.
   link_.linkSignals().AckReceived = false;
-  pendingResult_ = PresetSaved;
+  pendingCommand_ = PresetCommand::Save;
   link_.ShowLinkStatus(LinkStatus::Saving);
   link_.SetLinkState(0);
   retryCount_ = 0;
@@ -74,18 +74,22 @@ void WritePipeline::HoldTick() {
   }
 
   // A preset command completes with the processor's acknowledgement.
-  if (sig.AckReceived && pendingResult_ != 0) {
-    const int result = pendingResult_;
-    pendingResult_ = 0;
-    link_.Transition(result);
+  if (sig.AckReceived && pendingCommand_ != PresetCommand::None) {
+    const PresetCommand command = pendingCommand_;
+    pendingCommand_ = PresetCommand::None;
+    if (command == PresetCommand::Load) {
+      link_.ReloadAfterPreset();
+    } else {
+      link_.PresetSaved();
+    }
     retryCount_ = 0;
     holdTicks_ = 0;
-  } else if (pendingResult_ != 0 && holdTicks_ == kHoldTicksPerSecond) {
+  } else if (pendingCommand_ != PresetCommand::None && holdTicks_ == kHoldTicksPerSecond) {
     holdTicks_ = 0;
     if (++retryCount_ > kPresetCommandSeconds) {
       retryCount_ = 0;
-      link_.StopTimer(LinkTimer::HoldTimer);
-      link_.Transition(LinkLost);
+      link_.StopTimer(LinkTimer::Hold);
+      link_.LinkLost();
     }
   }
 
@@ -115,8 +119,8 @@ void WritePipeline::HoldTick() {
     }
     if (retryCount_ > kOnlineSilentSeconds) {
       retryCount_ = 0;
-      link_.StopTimer(LinkTimer::HoldTimer);
-      link_.Transition(LinkLost);
+      link_.StopTimer(LinkTimer::Hold);
+      link_.LinkLost();
     }
   }
 }

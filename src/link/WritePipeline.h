@@ -17,6 +17,13 @@ inline constexpr int kPresetCommandSeconds = 50;
 // Quiet seconds while online after which the link counts as lost.
 inline constexpr int kOnlineSilentSeconds = 4;
 
+// A preset command sent and waiting for the processor's acknowledgement.
+enum class PresetCommand {
+  None,
+  Load,  // its acknowledgement starts a fresh download of the whole memory
+  Save,  // its acknowledgement brings the link back online with the saved message
+};
+
 // Every parameter change goes through here: it is stored in both images and, while the link is up,
 // sent to the processor at once or queued until the processor acknowledges the previous message.
 // The hold-timer tick releases queued writes, repeats unanswered ones, sends a keep-alive after a
@@ -48,7 +55,7 @@ class WritePipeline {
   bool SuppressSend() const { return suppressSend_; }
   void SetSuppressSend(bool suppress) { suppressSend_ = suppress; }
 
-  int PendingResult() const { return pendingResult_; }
+  PresetCommand PendingCommand() const { return pendingCommand_; }
   int HoldTicks() const { return holdTicks_; }
   int RetryCount() const { return retryCount_; }
   int LastSentIndex() const { return lastSentIndex_; }
@@ -60,7 +67,7 @@ class WritePipeline {
   ParameterModel& model_;
   PendingWriteQueue queue_;
   int lastSentIndex_ = 0;
-  int pendingResult_ = 0;
+  PresetCommand pendingCommand_ = PresetCommand::None;
   int holdTicks_ = 0;
   int retryCount_ = 0;
   bool suppressSend_ = false;

@@ -92,12 +92,12 @@ MainWindow::MainWindow(QWidget* parent, bool buildHiddenPagesLater) : QWidget(pa
   lockBox_ = new LockBox(controls_, this);
   views_.lock = lockBox_->view();
 
-  timer1_ = new QTimer(this);
-  timer1_->setObjectName(QStringLiteral("Timer1"));
-  timer1_->setInterval(10);
-  connect(timer1_, &QTimer::timeout, this, [this] {
+  displayTimer_ = new QTimer(this);
+  displayTimer_->setObjectName(QStringLiteral("DisplayTimer"));
+  displayTimer_->setInterval(10);
+  connect(displayTimer_, &QTimer::timeout, this, [this] {
     emit tick();
-    if (!tickWanted_ || !tickWanted_()) timer1_->stop();
+    if (!tickWanted_ || !tickWanted_()) displayTimer_->stop();
   });
 
   layoutRegions();
@@ -330,17 +330,17 @@ void MainWindow::closeWindow() {
 
 void MainWindow::allowTicks() {
   ticksAllowed_ = true;
-  timer1_->start();  // one tick at least, then as long as there is work
+  displayTimer_->start();  // one tick at least, then as long as there is work
 }
 
 void MainWindow::wakeTicks() {
-  if (ticksAllowed_ && !timer1_->isActive()) timer1_->start();
+  if (ticksAllowed_ && !displayTimer_->isActive()) displayTimer_->start();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   emit closeRequested();
   ticksAllowed_ = false;
-  timer1_->stop();
+  displayTimer_->stop();
   QWidget::closeEvent(event);
 }
 

@@ -65,10 +65,10 @@ class MainWindow : public QWidget {
   void setKeyPreview(bool on) { keyPreview_ = on; }
   bool isMaximised() const { return maximised_; }
 
-  // Timer1, the 10 ms tick. Once allowed (the end of the start-up) it runs while a part of the window has
+  // The display timer, the 10 ms tick of the graph and the spectrum. Once allowed (the end of the start-up) it runs while a part of the window has
   // work for it, as `tickWanted` tells after every tick, and sleeps otherwise, so an idle window does not
   // wake up; whoever gets new work for the tick calls wakeTicks().
-  QTimer* timer1() const { return timer1_; }
+  QTimer* displayTimer() const { return displayTimer_; }
   void allowTicks();
   bool ticksAllowed() const { return ticksAllowed_; }
   void setTickWanted(std::function<bool()> tickWanted) { tickWanted_ = std::move(tickWanted); }
@@ -82,7 +82,7 @@ class MainWindow : public QWidget {
  signals:
   // The window is shown for the first time: the program's start-up runs.
   void firstShown();
-  // The 10 ms tick of Timer1.
+  // The 10 ms tick of the display timer.
   void tick();
   // A key press seen before the focused control, while key preview is on.
   void keyPreviewed(int key);
@@ -122,7 +122,7 @@ class MainWindow : public QWidget {
   QFrame* centre_ = nullptr;
   QFrame* toolStrip_ = nullptr;
   QFrame* right_ = nullptr;
-  QTimer* timer1_ = nullptr;
+  QTimer* displayTimer_ = nullptr;
 
   PageSheetSizes sheetSizes_;
   qsizetype firstHiddenPageControl_ = 0;

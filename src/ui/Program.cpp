@@ -70,6 +70,7 @@ Program::Program(const ProgramOptions& options)
   presenter.attach(link, statusDialog);
   // A pulled cable or a processor switched off: the window keeps searching until it is back.
   link.controller().SetAutoReconnect(true);
+  link.driver().setPacing(options.pacing);
   presenter.showMainWindow = [this] { window.show(); };
   QObject::connect(&window, &MainWindow::firstShown, &window, [this] { startUp(); });
   QObject::connect(&window, &MainWindow::hiddenPagesBuilt, &window, [this] { onHiddenPagesBuilt(); });
@@ -124,7 +125,7 @@ void Program::startUp() {
                 QCoreApplication::applicationDirPath().toStdString(),
                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()));
   presets.FillFileList();
-  if (link.controller().FirstSyncState() != 2) navigation.onPageTabClicked(kTabMusic);
+  if (link.controller().FirstSyncState() != link::FirstSync::PanelShown) navigation.onPageTabClicked(kTabMusic);
   window.allowTicks();
   window.setWindowShown(true);
   // Installed last, so that it sees input before every other filter of the application.

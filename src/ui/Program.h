@@ -18,8 +18,8 @@
 #include <memory>
 #include <optional>
 
-#include "link/qt/LinkForm.h"
-#include "link/qt/StatusDialog.h"
+#include "ui/link/LinkForm.h"
+#include "ui/link/StatusDialog.h"
 #include "model/ParameterModel.h"
 #include "ui/ControlBinding.h"
 #include "ui/Dialogs.h"
@@ -55,6 +55,8 @@ struct ProgramOptions {
   // Whether the sheets not shown at start are built after the window's first paint (as the program does
   // to come up sooner) instead of with the window.
   bool buildHiddenPagesLater = false;
+  // When a transfer's next step goes out: at the processor's answer, or classic on the sequencer's tick.
+  link::Pacing pacing = link::Pacing::Tick;
 };
 
 class InputGuard;
@@ -80,8 +82,8 @@ class Program {
   MainWindow window;
   ControlBinding binding;
   LinkPresenter presenter;
-  link::LinkForm link;
-  link::StatusDialog statusDialog;
+  LinkForm link;
+  StatusDialog statusDialog;
   NavigationController navigation;
   EditController editor;
   RefreshController refresh;

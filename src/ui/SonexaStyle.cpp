@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <optional>
 
 namespace sonexa::ui {
@@ -702,6 +703,27 @@ void SonexaStyle::drawControl(ControlElement element, const QStyleOption* option
         painter->setPen((tab->state & State_Selected) ? QColor(Qt::white) : kAccent);
         painter->drawText(tab->rect.adjusted(0, 0, -1, 0), Qt::AlignCenter | Qt::TextShowMnemonic, tab->text);
         painter->restore();
+        return;
+      }
+      break;
+    case CE_ProgressBarGroove:
+      if (Named(widget, "RzProgressStatus1")) {
+        painter->fillRect(option->rect, QColor(0x10, 0x10, 0x10));
+        painter->setPen(QColor(0x40, 0x40, 0x40));
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        return;
+      }
+      break;
+    case CE_ProgressBarContents:
+      // The status dialog's bar is an LED row: separate green segments up to the percentage.
+      if (const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+          bar && Named(widget, "RzProgressStatus1")) {
+        const QRect r = bar->rect.adjusted(2, 2, -2, -2);
+        const int span = std::max(1, bar->maximum - bar->minimum);
+        const int filled = r.width() * std::clamp(bar->progress - bar->minimum, 0, span) / span;
+        constexpr int kSegment = 8;
+        for (int x = 0; x + kSegment <= filled; x += kSegment + 2)
+          painter->fillRect(QRect(r.left() + x, r.top(), kSegment, r.height()), QColor(0x20, 0xd0, 0x20));
         return;
       }
       break;

@@ -12,8 +12,8 @@
 #include "device/Pty.h"
 #include "device/qt/SimulatorHost.h"
 #include "link/FrameCodec.h"
-#include "link/qt/LinkForm.h"
-#include "link/qt/StatusDialog.h"
+#include "ui/link/LinkForm.h"
+#include "ui/link/StatusDialog.h"
 #include "model/ParameterModel.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageTable.h"
@@ -74,7 +74,7 @@ struct Rig {
     layout->addWidget(bar.linkLabel);
     layout->addWidget(bar.linkButton);
     presenter = std::make_unique<ui::LinkPresenter>(bar, ui::HiddenPartsView{}, language, dialogs);
-    linkForm = std::make_unique<LinkForm>(model, *presenter);
+    linkForm = std::make_unique<ui::LinkForm>(model, *presenter);
     presenter->attach(*linkForm, statusDialog);
     linkLabel = bar.linkLabel;
     linkBtn = bar.linkButton;
@@ -88,9 +88,9 @@ struct Rig {
       // The link counts ticks, not milliseconds: shorter intervals keep every count and ratio.
       // A search tick must outlast the answer to the connect frame even on a busy machine: an answer
       // that comes after the next tick finds the port already closed, and the search fails.
-      form->timer1()->setInterval(500);
+      form->searchTimer()->setInterval(500);
       // A sequencer tick still outlasts the answer to a request (two name frames in pieces).
-      form->timer2()->setInterval(25);
+      form->sequencerTimer()->setInterval(25);
       form->holdTimer()->setInterval(10);
     }
   }
@@ -115,17 +115,17 @@ struct Rig {
   ui::Dialogs dialogs;
   ui::PageBarView bar;
   QWidget window;
-  StatusDialog statusDialog;
+  ui::StatusDialog statusDialog;
   std::unique_ptr<SimulatorHost> host;
   std::unique_ptr<ui::LinkPresenter> presenter;
-  std::unique_ptr<LinkForm> linkForm;
+  std::unique_ptr<ui::LinkForm> linkForm;
   ParameterImage& image() { return model.image(); }
   SelectionState& selection() { return model.selection(); }
   DeviceStores& stores() { return model.stores(); }
-  StatusDialog& dialog() { return statusDialog; }
+  ui::StatusDialog& dialog() { return statusDialog; }
   QLabel* linkLabel = nullptr;
   QPushButton* linkBtn = nullptr;
-  LinkForm* form = nullptr;
+  ui::LinkForm* form = nullptr;
   QList<QPair<QString, QString>> messages;
   QByteArray fromPc;
 };

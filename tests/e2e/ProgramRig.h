@@ -40,8 +40,8 @@ struct ProgramRig {
     program->setExtraPorts({host->slavePath()});
     // A search tick must outlast the answer to the connect frame even on a busy machine: an answer that
     // comes after the next tick finds the port already closed, and the search fails.
-    program->link.timer1()->setInterval(500);
-    program->link.timer2()->setInterval(25);
+    program->link.searchTimer()->setInterval(500);
+    program->link.sequencerTimer()->setInterval(25);
     program->link.holdTimer()->setInterval(10);
   }
   ~ProgramRig() {

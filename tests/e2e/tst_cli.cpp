@@ -101,8 +101,8 @@ struct Window : ui::Program {
   explicit Window(SimulatorHost& host) {
     link.serialPort().setListSystemPorts(false);
     setExtraPorts({host.slavePath()});
-    link.timer1()->setInterval(200);
-    link.timer2()->setInterval(25);
+    link.searchTimer()->setInterval(200);
+    link.sequencerTimer()->setInterval(25);
     link.holdTimer()->setInterval(10);
   }
   bool online() { return link.controller().Online(); }

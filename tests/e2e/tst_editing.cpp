@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "device/qt/SimulatorHost.h"
-#include "link/qt/LinkForm.h"
-#include "link/qt/StatusDialog.h"
+#include "ui/link/LinkForm.h"
+#include "ui/link/StatusDialog.h"
 #include "model/DeviceStores.h"
 #include "model/PageSelection.h"
 #include "model/ParameterImage.h"
@@ -70,8 +70,8 @@ class TestEditingEndToEnd : public QObject {
     program_->dialogs.informSink = [this](const QString& text, const QString&) { messages_.append(text); };
     program_->link.serialPort().setListSystemPorts(false);
     program_->setExtraPorts({host_->slavePath()});
-    program_->link.timer1()->setInterval(200);
-    program_->link.timer2()->setInterval(25);
+    program_->link.searchTimer()->setInterval(200);
+    program_->link.sequencerTimer()->setInterval(25);
     program_->link.holdTimer()->setInterval(10);
     program_->window.show();
     program_->window.activateWindow();

@@ -201,7 +201,7 @@ class FaultsEndToEnd : public QObject {
     settings.faults.chunkMaxBytes = 1;
     settings.faults.chunkGapMs = 2;
     linke2e::Rig rig(settings);
-    rig.form->timer2()->setInterval(kTimer2IntervalMs);
+    rig.form->sequencerTimer()->setInterval(kSequencerIntervalMs);
     rig.linkBtn->click();
     QTRY_VERIFY_WITH_TIMEOUT(rig.Online() || !rig.messages.isEmpty(), 60000);
     QCOMPARE(rig.messages.size(), 0);

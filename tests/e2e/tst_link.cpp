@@ -48,8 +48,8 @@ class TestLinkEndToEnd : public QObject {
     QCOMPARE(rig.linkBtn->text(), QStringLiteral("断开"));
     QVERIFY(!rig.dialog().isVisible());
     QVERIFY(rig.form->holdTimer()->isActive());
-    QVERIFY(!rig.form->timer1()->isActive());
-    QVERIFY(!rig.form->timer2()->isActive());
+    QVERIFY(!rig.form->searchTimer()->isActive());
+    QVERIFY(!rig.form->sequencerTimer()->isActive());
     QVERIFY(rig.messages.isEmpty());
     QCOMPARE(proc.counters().protocolErrors(), 0);
     QVERIFY2(rig.form->ownLog().lines.size() < 100, "diagnostic log");
@@ -101,7 +101,7 @@ class TestLinkEndToEnd : public QObject {
     rig.host->processor().faults().silentAfterFrames = 12;  // connect, then blocks 0..10
     QElapsedTimer clock;
     rig.linkBtn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.form->timer2()->isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.form->sequencerTimer()->isActive(), 5000);
     clock.start();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.messages.isEmpty(), 15000);
     // 132 sequencer ticks after the unanswered request (13.2 s at the real 100 ms).
@@ -110,7 +110,7 @@ class TestLinkEndToEnd : public QObject {
     QCOMPARE(rig.messages[0].first, QStringLiteral("连接失败!"));
     QCOMPARE(rig.linkLabel->text(), QStringLiteral("设备未连接"));
     QVERIFY(!rig.dialog().isVisible());
-    QVERIFY(!rig.form->timer2()->isActive());
+    QVERIFY(!rig.form->sequencerTimer()->isActive());
     QCOMPARE(rig.form->controller().LinkState(), 0);
     // The unanswered request was asked for once more before giving up.
     const std::vector<Bytes> frames = SplitFrames(rig.fromPc);
@@ -144,7 +144,7 @@ class TestLinkEndToEnd : public QObject {
     const ParameterImage uploaded = rig.image();
     int refreshes = 0;
     rig.model.Subscribe([&](const ModelChange& c) { refreshes += c.kind == ChangeKind::Everything; });
-    rig.form->controller().Transition(UploadAll);
+    rig.form->controller().UploadAll();
     QCOMPARE(rig.linkLabel->text(), QStringLiteral("下载数据..."));
     QTRY_VERIFY_WITH_TIMEOUT(rig.Online(), 20000);
     QCOMPARE(refreshes, 1);
@@ -214,8 +214,8 @@ class TestLinkEndToEnd : public QObject {
     ui::Program program(options);
     program.link.serialPort().setListSystemPorts(false);
     program.setExtraPorts({rig.host->slavePath()});
-    program.link.timer1()->setInterval(200);
-    program.link.timer2()->setInterval(25);
+    program.link.searchTimer()->setInterval(200);
+    program.link.sequencerTimer()->setInterval(25);
     program.dialogs.informSink = [&rig](const QString& text, const QString& caption) {
       rig.messages.append({text, caption});
     };

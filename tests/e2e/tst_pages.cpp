@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "device/qt/SimulatorHost.h"
-#include "link/qt/LinkForm.h"
-#include "link/qt/StatusDialog.h"
+#include "ui/link/LinkForm.h"
+#include "ui/link/StatusDialog.h"
 #include "model/PageSelection.h"
 #include "model/ParameterImage.h"
 #include "ui/ControlBinding.h"
@@ -38,12 +38,12 @@ struct Rig : ui::Program {
     link.serialPort().setListSystemPorts(false);
     setExtraPorts({host.slavePath()});
     // The link counts ticks, not milliseconds: shorter intervals keep every count and ratio.
-    link.timer1()->setInterval(200);
-    link.timer2()->setInterval(25);
+    link.searchTimer()->setInterval(200);
+    link.sequencerTimer()->setInterval(25);
     link.holdTimer()->setInterval(10);
   }
 
-  bool online() const { return const_cast<link::LinkForm&>(link).controller().Online(); }
+  bool online() const { return const_cast<ui::LinkForm&>(link).controller().Online(); }
 
   template <typename T = QWidget>
   T* find(const char* name) {

@@ -114,7 +114,7 @@ class TestReconnectEndToEnd : public QObject {
     QCOMPARE(rig.find<QPushButton>("LinkBtn")->text(), QStringLiteral("联机"));
     // Nothing drives the link any more.
     for (QTimer* timer :
-         {rig.program->link.timer1(), rig.program->link.timer2(), rig.program->link.holdTimer()})
+         {rig.program->link.searchTimer(), rig.program->link.sequencerTimer(), rig.program->link.holdTimer()})
       QVERIFY(!timer->isActive());
     QVERIFY(!rig.program->link.controller().Reconnecting());
 

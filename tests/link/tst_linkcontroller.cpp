@@ -46,28 +46,28 @@ class TestLinkController : public QObject {
     LinkRig rig;
     rig.port.ports = {"COM1", "COM3"};
     rig.controller.LinkBtnClick();
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Search));
     QCOMPARE(rig.view.status, link::LinkStatus::Searching);
     QVERIFY(rig.view.dialog.visible);
     QVERIFY(rig.view.linked);
 
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     auto sent = rig.port.Take();
     QCOMPARE(sent.size(), std::size_t(1));
     QCOMPARE(sent[0].port, std::string("COM1"));
     QCOMPARE(sent[0].bytes, linktest::Connect());
     QCOMPARE(rig.view.dialog.portName, std::string("COM1"));
 
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     sent = rig.port.Take();
     QCOMPARE(sent.size(), std::size_t(1));
     QCOMPARE(sent[0].port, std::string("COM3"));
     QCOMPARE(rig.view.dialog.portName, std::string("COM3"));
     rig.Ack();
 
-    rig.controller.Timer1Tick();
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer1));
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer2));
+    rig.controller.SearchTick();
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Search));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Sequencer));
     QCOMPARE(rig.view.status, link::LinkStatus::Linking);
     QCOMPARE(rig.view.colour, kSearchingColour);
     sent = rig.port.Take();
@@ -94,20 +94,20 @@ class TestLinkController : public QObject {
     for (const QString& p : unopenable) rig.port.unopenable.insert(p.toStdString());
     rig.controller.LinkBtnClick();
     for (int tick = 1; tick < failingTick; ++tick) {
-      rig.controller.Timer1Tick();
+      rig.controller.SearchTick();
       QVERIFY2(rig.view.messages.empty(), qPrintable(QString("tick %1").arg(tick)));
     }
     QCOMPARE(rig.port.openAttempts.size(), std::size_t(ports.size()));
     if (ports.size() == 1) QCOMPARE(rig.controller.LastPortIndex(), -1);
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
     QCOMPARE(rig.view.messages[0], link::LinkMessage::ConnectFailed);
     QCOMPARE(rig.view.status, link::LinkStatus::Offline);
     QCOMPARE(rig.view.colour, kOfflineColour);
     QVERIFY(!rig.view.linked);
     QVERIFY(!rig.view.dialog.visible);
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer1));
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Search));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Sequencer));
     // Only connect frames went out, one per port that opened.
     for (const SentFrame& f : rig.port.sent) QCOMPARE(f.bytes, linktest::Connect());
   }
@@ -148,14 +148,14 @@ class TestLinkController : public QObject {
     QCOMPARE(refreshes, 1);
     QCOMPARE(linkStateAtRefresh, 0);
     QCOMPARE(rig.controller.LinkState(), kLinkOnline);
-    QCOMPARE(rig.controller.FirstSyncState(), 1);
+    QVERIFY(rig.controller.FirstSyncState() == FirstSync::Downloaded);
     QCOMPARE(rig.view.status, link::LinkStatus::Online);
     QCOMPARE(rig.view.colour, kOnlineColour);
     QVERIFY(rig.view.linked);
     QVERIFY(!rig.view.dialog.visible);
     QCOMPARE(rig.view.mainShown, 1);
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::HoldTimer));
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Hold));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Sequencer));
     QVERIFY(rig.view.messages.empty());
     // Block 0 index 161 = 161, capped at 2.
     QCOMPARE(rig.selection.OutputMode, 2);
@@ -181,7 +181,7 @@ class TestLinkController : public QObject {
     int ticksSinceBlock7 = -1;
     int repeatTick = -1;
     for (int tick = 0; tick < 400 && rig.view.messages.empty(); ++tick) {
-      rig.controller.Timer2Tick();
+      rig.controller.SequencerTick();
       if (ticksSinceBlock7 >= 0) ++ticksSinceBlock7;
       for (const SentFrame& f : rig.port.Take()) {
         if (f.bytes == EncodeBlockRead(7)) {
@@ -203,7 +203,7 @@ class TestLinkController : public QObject {
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
     QCOMPARE(rig.view.messages[0], link::LinkMessage::ConnectFailed);
     QCOMPARE(rig.view.status, link::LinkStatus::Offline);
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Sequencer));
     QCOMPARE(rig.controller.LinkState(), 0);
   }
 
@@ -236,8 +236,8 @@ class TestLinkController : public QObject {
       for (const Bytes& frame : frames) rig.Feed(frame);
     };
     for (const SentFrame& f : rig.port.Take()) answer(f.bytes);
-    for (int tick = 0; tick < 2000 && rig.controller.TimerRunning(LinkTimer::Timer2); ++tick) {
-      rig.controller.Timer2Tick();
+    for (int tick = 0; tick < 2000 && rig.controller.TimerRunning(LinkTimer::Sequencer); ++tick) {
+      rig.controller.SequencerTick();
       if (ticksSinceRequest >= 0 && requests == 1) ++ticksSinceRequest;
       for (const SentFrame& f : rig.port.Take()) answer(f.bytes);
     }
@@ -253,7 +253,7 @@ class TestLinkController : public QObject {
     LinkRig rig;
     FindDevice(rig);
     rig.port.Take();
-    for (int tick = 0; tick < 600; ++tick) rig.controller.Timer2Tick();
+    for (int tick = 0; tick < 600; ++tick) rig.controller.SequencerTick();
     QVERIFY(rig.port.sent.empty());
     QVERIFY(rig.view.messages.empty());
     QCOMPARE(rig.view.status, link::LinkStatus::Linking);
@@ -261,8 +261,8 @@ class TestLinkController : public QObject {
     QVERIFY(rig.view.dialog.visible);
     // The button starts the search again from the first port.
     rig.controller.LinkBtnClick();
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Search));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Sequencer));
     QCOMPARE(rig.controller.PortIndex(), 0);
     QCOMPARE(rig.view.status, link::LinkStatus::Searching);
   }
@@ -272,7 +272,7 @@ class TestLinkController : public QObject {
     FindDevice(rig);
     // Answer everything until name 5 has been asked for, then drop the line.
     for (int tick = 0; tick < 200; ++tick) {
-      rig.controller.Timer2Tick();
+      rig.controller.SequencerTick();
       bool stop = false;
       for (const SentFrame& f : rig.port.Take()) {
         if (f.bytes == EncodeNameRead(5)) stop = true;
@@ -292,18 +292,18 @@ class TestLinkController : public QObject {
     rig.GoOnline();
     for (int b = 0; b < 30; ++b) rig.image.setDevice(b, 0, b + 7);
     rig.image.setDevice(30, 20, 3);
-    rig.controller.Transition(UploadAll);
+    rig.controller.UploadAll();
     QCOMPARE(rig.controller.LinkState(), 0);
     QCOMPARE(rig.view.status, link::LinkStatus::Uploading);
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer2));
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Sequencer));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Hold));
 
     std::vector<Bytes> sent;
     std::vector<int> percents;
-    for (int tick = 0; tick < 200 && rig.controller.TimerRunning(LinkTimer::Timer2); ++tick) {
+    for (int tick = 0; tick < 200 && rig.controller.TimerRunning(LinkTimer::Sequencer); ++tick) {
       for (const SentFrame& f : rig.port.Take()) sent.push_back(f.bytes);
       rig.Ack();
-      rig.controller.Timer2Tick();
+      rig.controller.SequencerTick();
       percents.push_back(rig.view.dialog.percent);
     }
     std::vector<Bytes> expected;
@@ -321,15 +321,15 @@ class TestLinkController : public QObject {
     QCOMPARE(percents[29], 100);
     QCOMPARE(rig.controller.LinkState(), kLinkOnline);
     QCOMPARE(rig.view.status, link::LinkStatus::Online);
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::HoldTimer));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Hold));
   }
 
   void uploadOnlyWhileOnline() {
     LinkRig rig;
     rig.port.Open("COM1");
-    rig.controller.Transition(UploadAll);
+    rig.controller.UploadAll();
     QVERIFY(rig.port.sent.empty());
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Sequencer));
     QCOMPARE(rig.view.status, LinkStatus::None);
   }
 
@@ -350,44 +350,35 @@ class TestLinkController : public QObject {
     QVERIFY(!rig.view.linked);
     QCOMPARE(rig.view.status, link::LinkStatus::Offline);
     QVERIFY(!rig.view.dialog.visible);
-    for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer})
+    for (LinkTimer t : {LinkTimer::Search, LinkTimer::Sequencer, LinkTimer::Hold})
       QVERIFY(!rig.controller.TimerRunning(t));
     QVERIFY(rig.view.messages.empty());
   }
 
   void transitionsReportTheirStateAndMessage_data() {
-    QTest::addColumn<int>("transition");
+    QTest::addColumn<QString>("transition");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("message");
-    QTest::newRow("lost") << int(LinkLost) << int(LinkStatus::Offline) << int(LinkMessage::LinkLost);
-    QTest::newRow("failed") << int(LinkFailed) << int(LinkStatus::Offline) << int(LinkMessage::ConnectFailed);
-    QTest::newRow("saved") << int(PresetSaved) << int(LinkStatus::Online) << int(LinkMessage::PresetSaved);
+    QTest::newRow("lost") << "LinkLost" << int(LinkStatus::Offline) << int(LinkMessage::LinkLost);
+    QTest::newRow("failed") << "LinkFailed" << int(LinkStatus::Offline) << int(LinkMessage::ConnectFailed);
+    QTest::newRow("saved") << "PresetSaved" << int(LinkStatus::Online) << int(LinkMessage::PresetSaved);
   }
   void transitionsReportTheirStateAndMessage() {
-    QFETCH(int, transition);
+    QFETCH(QString, transition);
     QFETCH(int, status);
     QFETCH(int, message);
     LinkRig rig;
     int storesChanged = 0;
     rig.model.Subscribe([&](const ModelChange& c) { storesChanged += c.kind == ChangeKind::StoresChanged; });
     rig.GoOnline();
-    rig.controller.Transition(transition);
+    linktest::PerformTransition(rig.controller, transition.toStdString());
     QCOMPARE(int(rig.view.status), status);
     QCOMPARE(int(rig.controller.Status()), status);
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
     QCOMPARE(int(rig.view.messages[0]), message);
     // A stored preset tells the model, whose preset list follows.
-    QCOMPARE(storesChanged, transition == PresetSaved ? 1 : 0);
-    QCOMPARE(rig.controller.Online(), transition == PresetSaved);
-  }
-
-  void unknownTransitionDoesNothing() {
-    LinkRig rig;
-    rig.GoOnline();
-    for (int n : {0, 5, 8, 10, -1}) rig.controller.Transition(n);
-    QVERIFY(rig.controller.Online());
-    QVERIFY(rig.view.messages.empty());
-    QVERIFY(rig.port.sent.empty());
+    QCOMPARE(storesChanged, transition == "PresetSaved" ? 1 : 0);
+    QCOMPARE(rig.controller.Online(), transition == "PresetSaved");
   }
 
   void vanishedPortEndsTheLink_data() {
@@ -404,7 +395,7 @@ class TestLinkController : public QObject {
     if (situation == "searching") {
       rig.port.ports = {"COM1", "COM2"};
       rig.controller.LinkBtnClick();
-      rig.controller.Timer1Tick();
+      rig.controller.SearchTick();
     } else if (situation == "downloading") {
       FindDevice(rig);
     } else {
@@ -414,26 +405,27 @@ class TestLinkController : public QObject {
     QVERIFY(!rig.port.IsOpen());
     if (message < 0) {
       QVERIFY(rig.view.messages.empty());
-      QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
-      rig.controller.Timer1Tick();
+      QVERIFY(rig.controller.TimerRunning(LinkTimer::Search));
+      rig.controller.SearchTick();
       QCOMPARE(rig.port.openName, std::string("COM2"));
     } else {
       QCOMPARE(rig.view.messages.size(), std::size_t(1));
       QCOMPARE(int(rig.view.messages[0]), message);
       QCOMPARE(rig.controller.LinkState(), 0);
-      for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer})
+      for (LinkTimer t : {LinkTimer::Search, LinkTimer::Sequencer, LinkTimer::Hold})
         QVERIFY(!rig.controller.TimerRunning(t));
     }
   }
 
   void timerChangesAreReported() {
     LinkRig rig;
-    std::vector<std::pair<LinkTimer, bool>> changes;
-    rig.controller.timerChanged = [&](LinkTimer t, bool on) { changes.push_back({t, on}); };
+    linktest::RecordingTimers timers;
+    const auto& changes = timers.changes;
+    rig.controller.AttachTimers(&timers);
     FindDevice(rig);
     RunDownload(rig);
     // The callback always agrees with the flags.
-    for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer}) {
+    for (LinkTimer t : {LinkTimer::Search, LinkTimer::Sequencer, LinkTimer::Hold}) {
       bool last = false;
       for (const auto& c : changes)
         if (c.first == t) last = c.second;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -69,6 +70,12 @@ class RecordingView : public sonexa::link::LinkView {
   }
   void ShowMessage(sonexa::link::LinkMessage message) override { messages.push_back(message); }
   void ShowMainWindow() override { ++mainShown; }
+  bool AsksUnsentChanges() const override { return asksUnsentChanges; }
+  void AskUnsentChanges() override { ++questions; }
+
+  // Whether the view asks about unsent changes (counted in `questions`, answered by the test).
+  bool asksUnsentChanges = false;
+  int questions = 0;
 
   sonexa::link::LinkStatus status = sonexa::link::LinkStatus::None;
   sonexa::link::Rgb colour{-1, -1, -1};
@@ -89,7 +96,12 @@ struct LinkRig {
     controller.AttachAssembler(&assembler);
   }
 
-  void Feed(const Bytes& bytes) { assembler.OnBytesReceived(bytes, nowMs += 5); }
+  // Bytes from the processor, handed on as the driver does: the assembler, then the controller (which,
+  // with answer pacing, moves on at once).
+  void Feed(const Bytes& bytes) {
+    assembler.OnBytesReceived(bytes, nowMs += 5);
+    controller.AnswerArrived();
+  }
   void Ack() { Feed({0xEE, 0xBB}); }
   // A data frame from the processor.
   void Answer(sonexa::ParamAddress address, const Bytes& payload) {
@@ -98,7 +110,7 @@ struct LinkRig {
   // Puts the link online on port "COM1" without a download.
   void GoOnline() {
     port.Open("COM1");
-    controller.Transition(sonexa::link::SyncComplete);
+    controller.SyncComplete();
     view.messages.clear();
     port.Take();
   }
@@ -165,8 +177,8 @@ inline std::vector<Bytes> RunDownload(LinkRig& rig, int* ticks = nullptr) {
     AnswerRequest(rig, f.bytes);
   }
   int n = 0;
-  while (rig.controller.TimerRunning(sonexa::link::LinkTimer::Timer2) && n < 5000) {
-    rig.controller.Timer2Tick();
+  while (rig.controller.TimerRunning(sonexa::link::LinkTimer::Sequencer) && n < 5000) {
+    rig.controller.SequencerTick();
     ++n;
     for (const SentFrame& f : rig.port.Take()) {
       sent.push_back(f.bytes);
@@ -181,10 +193,10 @@ inline std::vector<Bytes> RunDownload(LinkRig& rig, int* ticks = nullptr) {
 inline void FindDevice(LinkRig& rig) {
   rig.port.ports = {"COM1"};
   rig.controller.LinkBtnClick();
-  rig.controller.Timer1Tick();
+  rig.controller.SearchTick();
   rig.port.Take();  // the connect frame
   rig.Ack();
-  rig.controller.Timer1Tick();
+  rig.controller.SearchTick();
 }
 
 inline Bytes Connect() {
@@ -196,5 +208,23 @@ inline Bytes KeepAlive() {
 inline Bytes Disconnect() {
   return sonexa::EncodeLinkControl(sonexa::LinkDisconnect);
 }
+
+// The link's transitions by name, for tables of cases.
+inline void PerformTransition(sonexa::link::LinkController& c, const std::string& name) {
+  using sonexa::link::LinkController;
+  static const std::map<std::string, void (LinkController::*)()> transitions{
+      {"SyncComplete", &LinkController::SyncComplete}, {"ReloadAfterPreset", &LinkController::ReloadAfterPreset},
+      {"PresetSaved", &LinkController::PresetSaved},   {"DeviceFound", &LinkController::DeviceFound},
+      {"UploadAll", &LinkController::UploadAll},       {"LinkLost", &LinkController::LinkLost},
+      {"LinkFailed", &LinkController::LinkFailed}};
+  (c.*transitions.at(name))();
+}
+
+// Records every timer start and stop the controller asks for.
+class RecordingTimers : public sonexa::link::LinkTimers {
+ public:
+  void TimerChanged(sonexa::link::LinkTimer timer, bool running) override { changes.push_back({timer, running}); }
+  std::vector<std::pair<sonexa::link::LinkTimer, bool>> changes;
+};
 
 }  // namespace linktest

@@ -286,7 +286,7 @@ class TestNetworkPort : public QObject {
     FakeAccessServer server;
     NetworkLinkPort port;
     QByteArray received;
-    port.bytesReceived = [&](const QByteArray& bytes, qint64) { received += bytes; };
+    QObject::connect(&port, &StreamPort::bytesReceived, [&](const QByteArray& bytes, qint64) { received += bytes; });
     QVERIFY(port.Open(server.url().toStdString()));
     // A frame written while the connection is still being made leaves once it stands.
     const Bytes frame{0xF5, 0xB1, 0x06, 0xB7, 0x00, 0x01, 0xFF, 0x00, 0xAC};
@@ -332,7 +332,7 @@ class TestNetworkPort : public QObject {
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     NetworkLinkPort port;
     QByteArray received;
-    port.bytesReceived = [&](const QByteArray& bytes, qint64) { received += bytes; };
+    QObject::connect(&port, &StreamPort::bytesReceived, [&](const QByteArray& bytes, qint64) { received += bytes; });
     QVERIFY(port.Open(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()).toStdString()));
     port.Write(Bytes{0xF5, 0xFF, 13, 0});
     QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
@@ -347,7 +347,7 @@ class TestNetworkPort : public QObject {
   void refusedConnectionIsAFailedPort() {
     NetworkLinkPort port;
     int failures = 0;
-    port.portFailed = [&] { ++failures; };
+    QObject::connect(&port, &StreamPort::portFailed, [&] { ++failures; });
     QVERIFY(port.Open(QStringLiteral("tcp://127.0.0.1:%1").arg(ClosedPort()).toStdString()));
     port.Write(Bytes{0xF5});
     QTRY_COMPARE_WITH_TIMEOUT(failures, 1, 5000);
@@ -359,7 +359,7 @@ class TestNetworkPort : public QObject {
     SilentHost host;
     NetworkLinkPort port;
     int failures = 0;
-    port.portFailed = [&] { ++failures; };
+    QObject::connect(&port, &StreamPort::portFailed, [&] { ++failures; });
     QVERIFY(port.Open(QStringLiteral("tcp://127.0.0.1:%1").arg(host.port()).toStdString()));
     QVERIFY(port.Write(Bytes{0xF5}));
     QTest::qWait(300);  // a silent host: whatever is waited for, nothing comes
@@ -375,7 +375,7 @@ class TestNetworkPort : public QObject {
     const std::string name = QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()).toStdString();
     SerialLinkPort port;
     int failures = 0;
-    port.portFailed = [&] { ++failures; };
+    QObject::connect(&port, &StreamPort::portFailed, [&] { ++failures; });
     QVERIFY(port.Open(name));
     QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
     QTcpSocket* peer = server.nextPendingConnection();

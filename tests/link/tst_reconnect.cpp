@@ -21,7 +21,7 @@ namespace {
 struct ReconnectRig : LinkRig {
   ReconnectRig() {
     controller.SetAutoReconnect(true);
-    controller.askUnsentChanges = [this] { ++questions; };
+    view.asksUnsentChanges = true;
     port.ports = {"COM1"};
   }
 
@@ -47,14 +47,14 @@ struct ReconnectRig : LinkRig {
     } else if (how == "no processor on any port") {
       port.ports = {};
       controller.LinkBtnClick();
-      controller.Timer1Tick();
+      controller.SearchTick();
       port.ports = {"COM1"};
     } else if (how == "download stalled") {
       // Block 0 comes, block 1 never does.
       FindDevice(*this);
       for (const SentFrame& f : port.Take()) linktest::AnswerRequest(*this, f.bytes);
-      for (int tick = 0; tick < 400 && controller.TimerRunning(LinkTimer::Timer2); ++tick)
-        controller.Timer2Tick();
+      for (int tick = 0; tick < 400 && controller.TimerRunning(LinkTimer::Sequencer); ++tick)
+        controller.SequencerTick();
     }
     port.Take();
   }
@@ -63,13 +63,13 @@ struct ReconnectRig : LinkRig {
 
   // Runs quiet rounds until the connect frame has gone to `name` and the processor acknowledged it.
   void AnswerOn(const std::string& name) {
-    for (int tick = 0; tick < 10 && port.openName != name; ++tick) controller.Timer1Tick();
+    for (int tick = 0; tick < 10 && port.openName != name; ++tick) controller.SearchTick();
     QVERIFY(port.openName == name);
     port.Take();
     Ack();
   }
 
-  int questions = 0;
+  int& questions = view.questions;
 };
 
 bool ImageHoldsTheScriptedProcessor(const ParameterImage& image) {
@@ -105,13 +105,13 @@ class TestReconnect : public QObject {
     QCOMPARE(rig.view.status, LinkStatus::Offline);
     QVERIFY(!rig.view.linked);
     QVERIFY(rig.controller.Reconnecting());
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Search));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Sequencer));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Hold));
 
     // Round after round, one connect frame per tick, without the dialog and without more messages.
     for (int tick = 1; tick <= 20; ++tick) {
-      rig.controller.Timer1Tick();
+      rig.controller.SearchTick();
       const std::vector<SentFrame> sent = rig.port.Take();
       QCOMPARE(sent.size(), std::size_t(1));
       QCOMPARE(sent[0].port, std::string("COM1"));
@@ -122,7 +122,7 @@ class TestReconnect : public QObject {
     QCOMPARE(rig.view.colour, kOfflineColour);
     QVERIFY(rig.view.linked);
     QVERIFY(!rig.view.dialog.visible);
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Search));
   }
 
   void withoutReconnectingTheLinkStaysDown() {
@@ -131,7 +131,7 @@ class TestReconnect : public QObject {
     rig.LoseLink("port vanished");
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
     QVERIFY(!rig.controller.Reconnecting());
-    for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer})
+    for (LinkTimer t : {LinkTimer::Search, LinkTimer::Sequencer, LinkTimer::Hold})
       QVERIFY(!rig.controller.TimerRunning(t));
   }
 
@@ -140,16 +140,16 @@ class TestReconnect : public QObject {
     ReconnectRig rig;
     rig.LoseLink("port vanished");
     rig.port.openAttempts.clear();
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     rig.port.ports = {"COM1", "/dev/serial/by-id/adapter"};
-    rig.controller.Timer1Tick();  // a new round: the list now has two names
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();  // a new round: the list now has two names
+    rig.controller.SearchTick();
     rig.port.ports = {};
-    rig.controller.Timer1Tick();  // a new round with nothing listed: nothing opened, the port closed
+    rig.controller.SearchTick();  // a new round with nothing listed: nothing opened, the port closed
     QVERIFY(!rig.port.IsOpen());
     rig.port.ports = {"COM9"};
-    rig.controller.Timer1Tick();
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
+    rig.controller.SearchTick();
     const std::vector<std::string> expected{"COM1", "COM1", "/dev/serial/by-id/adapter", "COM9", "COM9"};
     QCOMPARE(rig.port.openAttempts, expected);
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
@@ -158,23 +158,23 @@ class TestReconnect : public QObject {
   void returningProcessorIsDownloadedWithoutAClick() {
     ReconnectRig rig;
     rig.DownloadAndGoOnline();
-    rig.controller.SetFirstSyncState(2);  // the start-up lock of this connection was shown
+    rig.controller.SetFirstSyncState(FirstSync::PanelShown);  // the start-up lock of this connection was shown
     rig.port.Close();
     rig.controller.PortFailed();
     rig.image.setDevice(4, 9, 1);  // the processor's memory must replace this
-    rig.controller.Timer1Tick();
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
+    rig.controller.SearchTick();
     rig.AnswerOn("COM1");
-    rig.controller.Timer1Tick();
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer1));
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer2));
+    rig.controller.SearchTick();
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Search));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Sequencer));
     QCOMPARE(rig.view.status, LinkStatus::Linking);
     RunDownload(rig);
     QVERIFY(rig.controller.Online());
     QVERIFY(ImageHoldsTheScriptedProcessor(rig.image));
     QVERIFY(!rig.controller.Reconnecting());
     QCOMPARE(rig.view.status, LinkStatus::Online);
-    QCOMPARE(rig.controller.FirstSyncState(), 1);  // the start-up lock shows as after a click
+    QVERIFY(rig.controller.FirstSyncState() == FirstSync::Downloaded);  // the start-up lock shows as after a click
     QCOMPARE(rig.questions, 0);
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
 
@@ -197,32 +197,32 @@ class TestReconnect : public QObject {
     rig.LoseLink("port vanished");
     if (upload) rig.controller.pipeline().SetParameter(0x0203, 9);
     rig.AnswerOn("COM1");
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     if (upload) rig.controller.ResolveUnsentChanges(SyncDirection::Upload);
     // The connect acknowledgement does not count as an answer to the first step.
     const std::vector<Bytes> firstStep =
         upload ? EncodeBlockWrite(0, rig.image) : std::vector<Bytes>{EncodeBlockRead(0)};
     int firstStepSent = 0;
     int ticks = 0;
-    for (; ticks < 400 && rig.controller.TimerRunning(LinkTimer::Timer2); ++ticks) {
+    for (; ticks < 400 && rig.controller.TimerRunning(LinkTimer::Sequencer); ++ticks) {
       for (const SentFrame& f : rig.port.Take()) {
         QVERIFY2(std::find(firstStep.begin(), firstStep.end(), f.bytes) != firstStep.end(),
                  HexDump(f.bytes).c_str());
         firstStepSent += f.bytes == firstStep.front();
       }
-      rig.controller.Timer2Tick();
+      rig.controller.SequencerTick();
     }
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Sequencer));
     QCOMPARE(firstStepSent, 3);
     QCOMPARE(ticks, 11 + 21 + 100);
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
     QVERIFY(rig.controller.Reconnecting());
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Search));
     QCOMPARE(rig.model.UnsentChanges(), upload);
 
     // The processor comes back for good; the question comes once per return.
     rig.AnswerOn("COM1");
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     QCOMPARE(rig.questions, upload ? 2 : 0);
     if (upload) rig.controller.ResolveUnsentChanges(SyncDirection::Download);
     RunDownload(rig);
@@ -241,11 +241,11 @@ class TestReconnect : public QObject {
     QFETCH(bool, linkButton);
     ReconnectRig rig;
     rig.LoseLink("port vanished");
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     QVERIFY(rig.view.linked);
     rig.controller.LinkBtnClick(linkButton);
     QVERIFY(!rig.controller.Reconnecting());
-    for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer})
+    for (LinkTimer t : {LinkTimer::Search, LinkTimer::Sequencer, LinkTimer::Hold})
       QVERIFY(!rig.controller.TimerRunning(t));
     QCOMPARE(rig.view.status, LinkStatus::Offline);
     QVERIFY(!rig.view.linked);
@@ -255,9 +255,9 @@ class TestReconnect : public QObject {
     QCOMPARE(rig.view.status, LinkStatus::Searching);
     QVERIFY(rig.view.dialog.visible);
     QVERIFY(!rig.controller.Reconnecting());
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     rig.Ack();
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     RunDownload(rig);
     QVERIFY(rig.controller.Online());
   }
@@ -272,7 +272,7 @@ class TestReconnect : public QObject {
     QCOMPARE(rig.view.status, LinkStatus::Searching);
     QVERIFY(rig.view.dialog.visible);
     QVERIFY(!rig.controller.Reconnecting());
-    for (int tick = 0; tick < 3; ++tick) rig.controller.Timer1Tick();
+    for (int tick = 0; tick < 3; ++tick) rig.controller.SearchTick();
     QCOMPARE(rig.view.messages.size(), std::size_t(2));
     QCOMPARE(rig.view.messages[1], LinkMessage::ConnectFailed);
     QVERIFY(rig.controller.Reconnecting());
@@ -302,12 +302,12 @@ class TestReconnect : public QObject {
       SuppressSendScope suppress(pipeline);
       pipeline.SetParameter(0x0203, 9);
     } else if (situation == "file offline") {
-      rig.controller.Transition(UploadAll);
+      rig.controller.UploadAll();
     } else if (situation == "queued at loss") {
       rig.linkSignals().AckReceived = false;
       pipeline.SetParameter(0x0203, 9);
       QVERIFY(!pipeline.Queue().Empty());
-      rig.controller.Transition(LinkLost);
+      rig.controller.LinkLost();
     } else {
       rig.linkSignals().AckReceived = true;
       pipeline.SetParameter(0x0203, 9);
@@ -330,12 +330,12 @@ class TestReconnect : public QObject {
     QVERIFY(rig.model.UnsentChanges());
     if (clicked) rig.controller.LinkBtnClick();
     rig.AnswerOn("COM1");
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     QCOMPARE(rig.questions, 1);
     QVERIFY(rig.controller.AwaitingUnsentChoice());
     QCOMPARE(rig.view.status, LinkStatus::Linking);
     QVERIFY(!rig.view.dialog.visible);
-    for (LinkTimer t : {LinkTimer::Timer1, LinkTimer::Timer2, LinkTimer::HoldTimer})
+    for (LinkTimer t : {LinkTimer::Search, LinkTimer::Sequencer, LinkTimer::Hold})
       QVERIFY(!rig.controller.TimerRunning(t));
     // Nothing goes to the processor while the user decides; the port stays open on it.
     QVERIFY(rig.port.sent.empty());
@@ -356,7 +356,7 @@ class TestReconnect : public QObject {
     rig.image.setDevice(kControlBlock, 20, 3);
     const ParameterImage offline = rig.image;
     rig.AnswerOn("COM1");
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     rig.controller.ResolveUnsentChanges(upload ? SyncDirection::Upload : SyncDirection::Download);
     if (upload) QCOMPARE(rig.view.status, LinkStatus::Uploading);
     const std::vector<Bytes> sent = RunDownload(rig);
@@ -382,12 +382,12 @@ class TestReconnect : public QObject {
 
   void withoutAQuestionTheProcessorsMemoryIsDownloaded() {
     ReconnectRig rig;
-    rig.controller.askUnsentChanges = nullptr;
+    rig.view.asksUnsentChanges = false;
     rig.LoseLink("port vanished");
     rig.controller.pipeline().SetParameter(0x0203, 9);
     rig.AnswerOn("COM1");
-    rig.controller.Timer1Tick();
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer2));
+    rig.controller.SearchTick();
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Sequencer));
     RunDownload(rig);
     QVERIFY(rig.controller.Online());
     QCOMPARE(rig.image.device(2, 3), BlockValue(2, 3));
@@ -405,23 +405,23 @@ class TestReconnect : public QObject {
     rig.LoseLink("port vanished");
     rig.controller.pipeline().SetParameter(0x0203, 9);
     rig.AnswerOn("COM1");
-    rig.controller.Timer1Tick();
+    rig.controller.SearchTick();
     QVERIFY(rig.controller.AwaitingUnsentChoice());
     if (meanwhile == "port vanished") {
       rig.port.Close();
       rig.controller.PortFailed();
       // Still the same loss: no second message, and the quiet search takes over again.
       QVERIFY(rig.controller.Reconnecting());
-      QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer1));
+      QVERIFY(rig.controller.TimerRunning(LinkTimer::Search));
     } else {
       rig.controller.LinkBtnClick(false);
-      QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer1));
+      QVERIFY(!rig.controller.TimerRunning(LinkTimer::Search));
     }
     rig.port.Take();
     QVERIFY(!rig.controller.AwaitingUnsentChoice());
     rig.controller.ResolveUnsentChanges(SyncDirection::Upload);
     QVERIFY(rig.port.sent.empty());
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Sequencer));
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
     QVERIFY(rig.model.UnsentChanges());
   }

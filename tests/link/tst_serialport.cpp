@@ -62,10 +62,10 @@ class TestSerialPort : public QObject {
     SerialLinkPort port;
     QByteArray received;
     QList<qint64> times;
-    port.bytesReceived = [&](const QByteArray& bytes, qint64 nowMs) {
+    QObject::connect(&port, &StreamPort::bytesReceived, [&](const QByteArray& bytes, qint64 nowMs) {
       received += bytes;
       times.append(nowMs);
-    };
+    });
     // A pseudo-terminal has no modem lines; opening succeeds all the same.
     QVERIFY(port.Open(far.path().toStdString()));
     QVERIFY(port.IsOpen());
@@ -99,7 +99,7 @@ class TestSerialPort : public QObject {
     QVERIFY(far->ok());
     SerialLinkPort port;
     int failures = 0;
-    port.portFailed = [&] { ++failures; };
+    QObject::connect(&port, &StreamPort::portFailed, [&] { ++failures; });
     QVERIFY(port.Open(far->path().toStdString()));
     far.reset();  // the cable is gone
     port.Write(EncodeLinkControl(LinkKeepAlive));

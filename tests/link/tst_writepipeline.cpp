@@ -164,7 +164,7 @@ class TestWritePipeline : public QObject {
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
     QCOMPARE(rig.view.messages[0], link::LinkMessage::LinkLost);
     QCOMPARE(rig.controller.LinkState(), 0);
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Hold));
     QCOMPARE(rig.view.status, link::LinkStatus::Offline);
     QCOMPARE(rig.view.colour, kOfflineColour);
   }
@@ -184,8 +184,8 @@ class TestWritePipeline : public QObject {
     QCOMPARE(rig.image.device(0, 1), 3);
     rig.Ack();
     Ticks(rig, 1);
-    QVERIFY(rig.controller.TimerRunning(LinkTimer::Timer2));
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
+    QVERIFY(rig.controller.TimerRunning(LinkTimer::Sequencer));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Hold));
     QCOMPARE(rig.view.status, link::LinkStatus::Loading);
     QCOMPARE(Frames(rig), std::vector<Bytes>{EncodeBlockRead(0)});
     QCOMPARE(rig.controller.SyncTotal(), 38);
@@ -205,8 +205,8 @@ class TestWritePipeline : public QObject {
     rig.Ack();
     Ticks(rig, 5);
     QVERIFY(rig.controller.Online());
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Timer2));
-    QCOMPARE(rig.controller.pipeline().PendingResult(), 0);
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Sequencer));
+    QVERIFY(rig.controller.pipeline().PendingCommand() == PresetCommand::None);
   }
 
   void unansweredPresetCommandEndsAfterFiftyOneSeconds() {
@@ -220,7 +220,7 @@ class TestWritePipeline : public QObject {
     Ticks(rig, 1);
     QCOMPARE(rig.view.messages.size(), std::size_t(1));
     QCOMPARE(rig.view.messages[0], link::LinkMessage::LinkLost);
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Hold));
   }
 
   void presetSaveCompletesOnTheNextAcknowledgement() {
@@ -296,7 +296,7 @@ class TestWritePipeline : public QObject {
     rig.controller.LinkBtnClick(true);
     QVERIFY(p.Queue().Empty());
     QVERIFY(!p.SuppressSend());
-    QVERIFY(!rig.controller.TimerRunning(LinkTimer::HoldTimer));
+    QVERIFY(!rig.controller.TimerRunning(LinkTimer::Hold));
   }
 };
 

@@ -66,7 +66,7 @@ void UiRig::type(QLineEdit* edit, const QString& text) {
 
 void UiRig::goOnline() {
   port_.Open("COM1");
-  link().Transition(sonexa::link::SyncComplete);
+  link().SyncComplete();
   link().linkSignals().AckReceived = true;
   acknowledge_ = true;
   messages.clear();

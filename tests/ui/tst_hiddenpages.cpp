@@ -130,11 +130,11 @@ class HiddenPagesTest : public QObject {
     Searching later(true);
     sonexa::ui::Program& program = *later.program;
     program.window.show();
-    QVERIFY(!program.link.timer1()->isActive());
+    QVERIFY(!program.link.searchTimer()->isActive());
     QCOMPARE(program.link.controller().Status(), sonexa::link::LinkStatus::None);
     QVERIFY(QTest::qWaitForWindowExposed(&program.window));
     QTRY_VERIFY(program.window.hasHiddenPages());
-    QVERIFY(program.link.timer1()->isActive());
+    QVERIFY(program.link.searchTimer()->isActive());
     QCOMPARE(program.link.controller().Status(), sonexa::link::LinkStatus::Searching);
   }
 

@@ -26,8 +26,13 @@ class TestLinkPresenter : public QObject {
     UiRig rig(false);
     auto* label = rig.find<QLabel>("LinkLabel");
     auto* button = rig.find<QPushButton>("LinkBtn");
-    StatusDialog& dialog = rig.program().statusDialog;
+    ui::StatusDialog& dialog = rig.program().statusDialog;
     QCOMPARE(dialog.objectName(), QStringLiteral("TForm2"));
+    QVERIFY(dialog.styleSheet().isEmpty());
+    // The hidden link form.
+    QCOMPARE(rig.program().link.objectName(), QStringLiteral("TForm3"));
+    QCOMPARE(rig.program().link.windowTitle(), QStringLiteral("系统"));
+    QVERIFY(!rig.program().link.isVisible());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("设备状态"));
     QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(dialog.warnLabel()->text(), QStringLiteral("请稍等,可能需要几秒钟才能完成操作！"));
@@ -39,17 +44,17 @@ class TestLinkPresenter : public QObject {
     QCOMPARE(labelColour(label), QColor(0, 0, 0));
     QCOMPARE(button->text(), QStringLiteral("断开"));
     QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(243, 152, 0));
-    QVERIFY(rig.program().link.timer1()->isActive());
+    QVERIFY(rig.program().link.searchTimer()->isActive());
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.linkLabel()->text(), QStringLiteral("设备搜索..."));
     QCOMPARE(dialog.progress()->value(), 0);
 
-    rig.link().Timer1Tick();
+    rig.link().SearchTick();
     QCOMPARE(dialog.comLabel()->text(), QStringLiteral("/dev/sonexa-no-such-port"));
     // Closing the dialog only hides it.
     dialog.close();
     QVERIFY(!dialog.isVisible());
-    rig.link().Timer1Tick();
+    rig.link().SearchTick();
     QVERIFY(dialog.isVisible());
     rig.link().LinkBtnClick(false);
   }
@@ -57,32 +62,32 @@ class TestLinkPresenter : public QObject {
   // Every state and message in both languages; a switch shows the same state in the other language.
   void textsFollowTheLanguage_data() {
     QTest::addColumn<bool>("chinese");
-    QTest::addColumn<int>("transition");
+    QTest::addColumn<QString>("transition");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("message");
-    QTest::newRow("lost zh") << true << int(LinkLost) << "设备未连接"
+    QTest::newRow("lost zh") << true << "LinkLost" << "设备未连接"
                              << "Off Line"
                              << "已断开连接!";
-    QTest::newRow("lost en") << false << int(LinkLost) << "Off Line"
+    QTest::newRow("lost en") << false << "LinkLost" << "Off Line"
                              << "设备未连接"
                              << "Off Line!";
-    QTest::newRow("failed zh") << true << int(LinkFailed) << "设备未连接"
+    QTest::newRow("failed zh") << true << "LinkFailed" << "设备未连接"
                                << "Off Line"
                                << "连接失败!";
-    QTest::newRow("failed en") << false << int(LinkFailed) << "Off Line"
+    QTest::newRow("failed en") << false << "LinkFailed" << "Off Line"
                                << "设备未连接"
                                << "Off Line!";
-    QTest::newRow("saved zh") << true << int(PresetSaved) << "设备已连接"
+    QTest::newRow("saved zh") << true << "PresetSaved" << "设备已连接"
                               << "Online"
                               << "保存成功!";
-    QTest::newRow("saved en") << false << int(PresetSaved) << "Online"
+    QTest::newRow("saved en") << false << "PresetSaved" << "Online"
                               << "设备已连接"
                               << "Save Success!";
   }
   void textsFollowTheLanguage() {
     QFETCH(bool, chinese);
-    QFETCH(int, transition);
+    QFETCH(QString, transition);
     QFETCH(QString, caption);
     QFETCH(QString, hint);
     QFETCH(QString, message);
@@ -93,14 +98,16 @@ class TestLinkPresenter : public QObject {
     rig.program().dialogs.informSink = [&](const QString& text, const QString& cap) {
       boxes.append({text, cap});
     };
-    rig.link().Transition(transition);
+    if (transition == "LinkLost") rig.link().LinkLost();
+    if (transition == "LinkFailed") rig.link().LinkFailed();
+    if (transition == "PresetSaved") rig.link().PresetSaved();
     auto* label = rig.find<QLabel>("LinkLabel");
     QCOMPARE(label->text(), caption);
     QCOMPARE(ui::hint(label), hint);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].first, message);
     QCOMPARE(boxes[0].second, chinese ? QStringLiteral("提示") : QStringLiteral("Confirm"));
-    QCOMPARE(labelColour(label), transition == PresetSaved ? QColor(0, 51, 153) : QColor(255, 0, 0));
+    QCOMPARE(labelColour(label), transition == "PresetSaved" ? QColor(0, 51, 153) : QColor(255, 0, 0));
 
     rig.program().languageSwitch.SwitchLanguage(chinese ? 0 : 1);
     QCOMPARE(label->text(), hint);
@@ -111,7 +118,7 @@ class TestLinkPresenter : public QObject {
              chinese ? QStringLiteral("Please Wait for a moment!")
                      : QStringLiteral("请稍等,可能需要几秒钟才能完成操作！"));
     QCOMPARE(rig.find<QPushButton>("LinkBtn")->text(),
-             transition == PresetSaved ? (chinese ? QStringLiteral("Unlink") : QStringLiteral("断开"))
+             transition == "PresetSaved" ? (chinese ? QStringLiteral("Unlink") : QStringLiteral("断开"))
                                        : (chinese ? QStringLiteral("Link") : QStringLiteral("联机")));
   }
 
@@ -120,10 +127,10 @@ class TestLinkPresenter : public QObject {
     UiRig rig;
     rig.program().dialogs.informSink = nullptr;
     rig.find<QPushButton>("LinkBtn")->click();
-    rig.link().Timer1Tick();  // no ports: the search fails at once
+    rig.link().SearchTick();  // no ports: the search fails at once
     // The window goes on searching quietly behind the box.
     QVERIFY(rig.link().Reconnecting());
-    QVERIFY(rig.program().link.timer1()->isActive());
+    QVERIFY(rig.program().link.searchTimer()->isActive());
     QMessageBox* box = nullptr;
     QTRY_VERIFY((box = rig.window().findChild<QMessageBox*>(QStringLiteral("MessageBox"))) != nullptr);
     QCOMPARE(box->text(), QStringLiteral("连接失败!"));
@@ -149,7 +156,7 @@ class TestLinkPresenter : public QObject {
     rig.link().PortFailed();
     QCOMPARE(rig.messages,
              QStringList{chinese ? QStringLiteral("已断开连接!") : QStringLiteral("Off Line!")});
-    rig.link().Timer1Tick();
+    rig.link().SearchTick();
     auto* label = rig.find<QLabel>("LinkLabel");
     auto* button = rig.find<QPushButton>("LinkBtn");
     const QString zh = QStringLiteral("正在搜索设备...");
@@ -163,7 +170,7 @@ class TestLinkPresenter : public QObject {
     QCOMPARE(label->text(), chinese ? en : zh);
     // The button reads "断开" and does what it reads.
     button->click();
-    QVERIFY(!rig.program().link.timer1()->isActive());
+    QVERIFY(!rig.program().link.searchTimer()->isActive());
     QCOMPARE(label->text(), chinese ? QStringLiteral("Off Line") : QStringLiteral("设备未连接"));
   }
 
@@ -189,15 +196,15 @@ class TestLinkPresenter : public QObject {
     rig.program().link.pipeline().SetParameter(MakeAddress(2, 3), 9);
     QVERIFY(rig.model().UnsentChanges());
     rig.port().ports = {"COM1"};
-    rig.link().Timer1Tick();
+    rig.link().SearchTick();
     rig.program().link.assembler().OnBytesReceived(Bytes{0xEE, 0xBB}, 10);
     rig.answer = answer;
-    rig.link().Timer1Tick();
+    rig.link().SearchTick();
     QVERIFY(rig.questions.isEmpty());
     QTRY_COMPARE(rig.questions.size(), 1);
     QVERIFY2(rig.questions[0].startsWith(begins), qPrintable(rig.questions[0]));
     QVERIFY(!rig.link().AwaitingUnsentChoice());
-    QVERIFY(rig.program().link.timer2()->isActive());
+    QVERIFY(rig.program().link.sequencerTimer()->isActive());
     QCOMPARE(rig.link().Direction(), answer ? SyncDirection::Upload : SyncDirection::Download);
     const Bytes firstFrame = answer ? EncodeBlockWrite(0, rig.image()).front() : EncodeBlockRead(0);
     std::vector<Bytes> sent;

@@ -375,7 +375,7 @@ class MainWindowTest : public QObject {
     options.port = &port;
     sonexa::ui::Program program(options);
     MainWindow& w = program.window;
-    QVERIFY(!w.timer1()->isActive());
+    QVERIFY(!w.displayTimer()->isActive());
     QVERIFY(!w.ticksAllowed());
     QVERIFY(!program.binding.isBuilt());
     w.show();
@@ -383,22 +383,22 @@ class MainWindowTest : public QObject {
     QVERIFY(program.binding.isBuilt());
     QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("MusFreEdit15"))->text(), QStringLiteral("12000Hz"));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("LinkLabel"))->text(), QStringLiteral("设备搜索..."));
-    QVERIFY(program.link.timer1()->isActive());
+    QVERIFY(program.link.searchTimer()->isActive());
     QVERIFY(w.windowShown());
     QVERIFY(w.ticksAllowed());
-    QCOMPARE(w.timer1()->interval(), 10);
+    QCOMPARE(w.displayTimer()->interval(), 10);
     QCOMPARE(w.views().sheets.pages->currentIndex(), 0);
     QVERIFY(sonexa::ui::isTabSelected(button(w, "FormMusTabBtn")));
     program.link.controller().LinkBtnClick(false);
     w.hide();
     w.show();
-    QVERIFY(!program.link.timer1()->isActive());  // the start-up ran once
+    QVERIFY(!program.link.searchTimer()->isActive());  // the start-up ran once
   }
 
   // With the start-up lock already shown, the first show leaves the page bar as it is.
   void startUpKeepsPageWhenLocked() {
     testsupport::UiRig rig(false);
-    rig.link().SetFirstSyncState(2);
+    rig.link().SetFirstSyncState(link::FirstSync::PanelShown);
     int tabsPressed = 0;
     rig.model().Subscribe([&](const sonexa::ModelChange& c) {
       tabsPressed += c.kind == sonexa::ChangeKind::PageChanged && c.cause == sonexa::ChangeCause::Selection;
@@ -409,23 +409,23 @@ class MainWindowTest : public QObject {
     QVERIFY(rig.window().ticksAllowed());
   }
 
-  // Timer1 sleeps while nothing waits for it: a band edit wakes it, the curve follows on a tick, and it
+  // The display timer sleeps while nothing waits for it: a band edit wakes it, the curve follows on a tick, and it
   // sleeps again; closing the window stops it for good.
   void tickRunsOnlyWithWork() {
     testsupport::UiRig rig;
     MainWindow& w = rig.window();
-    QTRY_VERIFY(!w.timer1()->isActive());
+    QTRY_VERIFY(!w.displayTimer()->isActive());
     const sonexa::graph::PageGraph& graph = rig.program().graph.pageGraph();
     const auto gainOfBand3 = [&] { return graph.slot(2).gain; };
     const auto before = gainOfBand3();
     rig.type(rig.find<QLineEdit>("MusGainEdit3"), QStringLiteral("6"));
-    QVERIFY(w.timer1()->isActive());
+    QVERIFY(w.displayTimer()->isActive());
     QCOMPARE(gainOfBand3(), before);  // the graph follows on the tick, not at once
-    QTRY_VERIFY(!w.timer1()->isActive());
+    QTRY_VERIFY(!w.displayTimer()->isActive());
     QVERIFY(gainOfBand3() != before);
     w.close();
     rig.type(rig.find<QLineEdit>("MusGainEdit3"), QStringLiteral("3"));
-    QVERIFY(!w.timer1()->isActive());
+    QVERIFY(!w.displayTimer()->isActive());
   }
 
   void closeSignalsFirst() {

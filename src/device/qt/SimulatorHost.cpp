@@ -1,5 +1,7 @@
 // Moving bytes between the pseudo-terminal and the simulated processor; see SimulatorHost.h.
-// Answers leave in order: a later piece is never due before an earlier one, however the delays fall.
+// Answers leave in order: a later piece is never due before an earlier one, however the delays fall. With a
+// line speed, a request counts as received when its last byte would have crossed the line, and each piece
+// of an answer is handed over when its last byte would have arrived at the PC.
 
 #include "device/qt/SimulatorHost.h"
 
@@ -175,16 +177,25 @@ void SimulatorHost::onReadable() {
 void SimulatorHost::takeInput(std::span<const std::uint8_t> bytes) {
   const long n = static_cast<long>(bytes.size());
   if (trace_) trace_(true, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  // The request is complete once its last byte has crossed the line.
+  const qint64 now = nowUs();
+  receiveLineFreeUs_ = std::max(now, receiveLineFreeUs_) + static_cast<qint64>(byteMicroseconds() * double(n));
   const std::vector<std::uint8_t> answer = processor_.receive(bytes);
   if (trace_ && !answer.empty()) trace_(false, answer);
   emit bytesReceived(static_cast<int>(n));
-  if (!answer.empty()) queueAnswer(answer);
+  if (!answer.empty()) queueAnswer(answer, receiveLineFreeUs_);
 }
 
-void SimulatorHost::queueAnswer(const std::vector<std::uint8_t>& answer) {
+double SimulatorHost::byteMicroseconds() const {
+  const int baud = processor_.settings().baud;
+  return baud > 0 ? 10.0 * 1e6 / baud : 0.0;
+}
+
+void SimulatorHost::queueAnswer(const std::vector<std::uint8_t>& answer, qint64 earliestUs) {
   const SimulatorFaults& f = processor_.settings().faults;
-  const qint64 now = clock_.elapsed();
-  qint64 due = std::max(now + std::max(0, f.replyDelayMs), lastDueMs_);
+  const double byteUs = byteMicroseconds();
+  // Where the line stands: the previous piece's last byte, or now.
+  qint64 lineUs = std::max({nowUs(), earliestUs + qint64{std::max(0, f.replyDelayMs)} * 1000, lastDueUs_});
   std::size_t at = 0;
   while (at < answer.size()) {
     std::size_t size = answer.size() - at;
@@ -192,24 +203,27 @@ void SimulatorHost::queueAnswer(const std::vector<std::uint8_t>& answer) {
       std::uniform_int_distribution<int> pick(1, f.chunkMaxBytes);
       size = std::min(size, static_cast<std::size_t>(pick(random_)));
       // A piece never follows the previous one sooner than the gap, so the program sees them apart.
-      if (!pieces_.empty() || at > 0) due = std::max(due, lastDueMs_ + std::max(0, f.chunkGapMs));
+      if (!pieces_.empty() || at > 0) lineUs = std::max(lineUs, lastDueUs_ + qint64{std::max(0, f.chunkGapMs)} * 1000);
     }
+    const qint64 due = lineUs + static_cast<qint64>(byteUs * double(size));
     pieces_.push_back(
         {QByteArray(reinterpret_cast<const char*>(answer.data() + at), static_cast<qsizetype>(size)), due});
-    lastDueMs_ = due;
+    lastDueUs_ = lineUs = due;
     at += size;
   }
   pump();
 }
 
 void SimulatorHost::pump() {
-  const qint64 now = clock_.elapsed();
-  while (!pieces_.empty() && pieces_.front().dueMs <= now) {
+  const qint64 now = nowUs();
+  while (!pieces_.empty() && pieces_.front().dueUs <= now) {
     outgoing_.append(pieces_.front().bytes);
     pieces_.pop_front();
   }
   flushOutgoing();
-  if (!pieces_.empty()) pumpTimer_.start(static_cast<int>(std::max<qint64>(0, pieces_.front().dueMs - now)));
+  // The timer counts whole milliseconds: a piece is handed over at most a millisecond late.
+  if (!pieces_.empty())
+    pumpTimer_.start(static_cast<int>(std::max<qint64>(0, (pieces_.front().dueUs - now + 999) / 1000)));
 }
 
 void SimulatorHost::flushOutgoing() {

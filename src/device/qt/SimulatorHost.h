@@ -82,7 +82,7 @@ class SimulatorHost : public QObject {
  private:
   struct Piece {
     QByteArray bytes;
-    qint64 dueMs = 0;
+    qint64 dueUs = 0;  // when its last byte has crossed the line
   };
 
   void onReadable();
@@ -90,7 +90,11 @@ class SimulatorHost : public QObject {
   void takeInput(std::span<const std::uint8_t> bytes);
   void serveNextClient();
   void onClientReadable();
-  void queueAnswer(const std::vector<std::uint8_t>& answer);
+  // Queues an answer that may start on the line at `earliestUs` (the host clock, in microseconds).
+  void queueAnswer(const std::vector<std::uint8_t>& answer, qint64 earliestUs);
+  // Microseconds one byte takes on the line; 0 without a line model.
+  double byteMicroseconds() const;
+  qint64 nowUs() const { return clock_.nsecsElapsed() / 1000; }
   void pump();
   void flushOutgoing();
 
@@ -107,7 +111,8 @@ class SimulatorHost : public QObject {
   QElapsedTimer clock_;
   std::deque<Piece> pieces_;
   QByteArray outgoing_;
-  qint64 lastDueMs_ = 0;
+  qint64 lastDueUs_ = 0;
+  qint64 receiveLineFreeUs_ = 0;  // when the PC's bytes taken so far have all crossed the line
   std::mt19937 random_;
   QString error_;
   Trace trace_;

@@ -27,11 +27,11 @@ LinkDriver::LinkDriver(ParameterModel& model, LinkView& view, LinkPort* port, QO
     timer->setTimerType(Qt::PreciseTimer);
     return timer;
   };
-  timer1_ = makeTimer("Timer1", kTimer1IntervalMs);
-  timer2_ = makeTimer("Timer2", kTimer2IntervalMs);
-  holdTimer_ = makeTimer("HoldTimer", kHoldTimerIntervalMs);
-  for (auto [timer, tick] :
-       {std::pair{timer1_, &LinkController::Timer1Tick}, {timer2_, &LinkController::Timer2Tick}}) {
+  searchTimer_ = makeTimer("SearchTimer", kSearchIntervalMs);
+  sequencerTimer_ = makeTimer("SequencerTimer", kSequencerIntervalMs);
+  holdTimer_ = makeTimer("HoldTimer", kHoldIntervalMs);
+  for (auto [timer, tick] : {std::pair{searchTimer_, &LinkController::SearchTick},
+                             {sequencerTimer_, &LinkController::SequencerTick}}) {
     connect(timer, &QTimer::timeout, this, [this, tick] {
       catchUpHoldTicks();
       (controller_.*tick)();
@@ -39,7 +39,7 @@ LinkDriver::LinkDriver(ParameterModel& model, LinkView& view, LinkPort* port, QO
     });
   }
   connect(holdTimer_, &QTimer::timeout, this, [this] { holdTimerFired(); });
-  controller_.timerChanged = [this](LinkTimer timer, bool running) { timerChanged(timer, running); };
+  controller_.AttachTimers(this);
 
   // Whatever changes the link's state first makes up the ticks a sleeping hold timer has passed: a
   // parameter stored (before it is sent or queued), a frame leaving, bytes arriving.
@@ -48,16 +48,8 @@ LinkDriver::LinkDriver(ParameterModel& model, LinkView& view, LinkPort* port, QO
   nowMs_ = [clock] { return clock->elapsed(); };
   subscription_ = model_.Subscribe([this](const ModelChange&) { catchUpHoldTicks(); });
   observedPort_.beforeWrite = [this] { catchUpHoldTicks(); };
-  serial_.bytesReceived = [this](const QByteArray& bytes, qint64 nowMs) {
-    catchUpHoldTicks();
-    assembler_.OnBytesReceived(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                               static_cast<std::size_t>(bytes.size()), nowMs);
-    emit stepped();
-  };
-  serial_.portFailed = [this] {
-    controller_.PortFailed();
-    emit stepped();
-  };
+  connect(&serial_, &StreamPort::bytesReceived, this, &LinkDriver::onBytesReceived);
+  connect(&serial_, &StreamPort::portFailed, this, &LinkDriver::onPortFailed);
 }
 
 LinkDriver::~LinkDriver() {
@@ -65,9 +57,21 @@ LinkDriver::~LinkDriver() {
   observedPort_.beforeWrite = nullptr;
   setDiagnosticLog(nullptr);
   setDeviceIdentitySink(nullptr);
-  controller_.timerChanged = nullptr;
-  serial_.bytesReceived = nullptr;
-  serial_.portFailed = nullptr;
+  controller_.AttachTimers(nullptr);
+  disconnect(&serial_, nullptr, this, nullptr);
+}
+
+void LinkDriver::onBytesReceived(const QByteArray& bytes, qint64 nowMs) {
+  catchUpHoldTicks();
+  assembler_.OnBytesReceived(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                             static_cast<std::size_t>(bytes.size()), nowMs);
+  controller_.AnswerArrived();
+  emit stepped();
+}
+
+void LinkDriver::onPortFailed() {
+  controller_.PortFailed();
+  emit stepped();
 }
 
 void LinkDriver::setDiagnosticLog(DiagnosticLog* log) {
@@ -77,13 +81,15 @@ void LinkDriver::setDiagnosticLog(DiagnosticLog* log) {
 
 void LinkDriver::setIntervals(int searchMs, int sequencerMs, int holdMs) {
   catchUpHoldTicks();
-  timer1_->setInterval(searchMs);
-  timer2_->setInterval(sequencerMs);
+  searchTimer_->setInterval(searchMs);
+  sequencerTimer_->setInterval(sequencerMs);
   holdTimer_->setInterval(holdMs);
 }
 
-void LinkDriver::timerChanged(LinkTimer timer, bool running) {
-  QTimer* t = timer == LinkTimer::Timer1 ? timer1_ : timer == LinkTimer::Timer2 ? timer2_ : holdTimer_;
+void LinkDriver::TimerChanged(LinkTimer timer, bool running) {
+  QTimer* t = timer == LinkTimer::Search      ? searchTimer_
+              : timer == LinkTimer::Sequencer ? sequencerTimer_
+                                              : holdTimer_;
   if (t == holdTimer_) {
     catchUpHoldTicks();
     lastTickMs_ = nowMs_();
@@ -142,7 +148,7 @@ void LinkDriver::catchUpHoldTicks() {
 void LinkDriver::sleepIfQuiet() {
   if (sleepTicks_ > 0 || !holdTimer_->isActive() || !controller_.Online()) return;
   const WritePipeline& pipeline = controller_.pipeline();
-  if (!pipeline.Queue().Empty() || pipeline.PendingResult() != 0) return;
+  if (!pipeline.Queue().Empty() || pipeline.PendingCommand() != PresetCommand::None) return;
   // Every tick up to the second's last only counts; that one supervises the line.
   const int ticks = kHoldTicksPerSecond - pipeline.HoldTicks();
   if (ticks < 2) return;

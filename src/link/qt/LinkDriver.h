@@ -1,6 +1,7 @@
 // The link without a window: the serial port, the receive side, the link controller and its three
 // timers, wired together. The window's hidden link form and the console tool both drive the link
-// through this object; it creates no widget, so it runs under a QCoreApplication.
+// through this object; it creates no widget and needs only QtCore and QtSerialPort, so it runs under a
+// QCoreApplication.
 //
 // While the link is online and quiet the 20 ms hold timer sleeps until the next tick that does more than
 // count (the keep-alive second); the ticks in between are made up then, or as soon as something happens
@@ -42,9 +43,9 @@ class ObservedPort : public LinkPort {
   LinkPort& port_;
 };
 
-// Bytes from the serial port go to the assembler; the controller's timer requests start and stop real
-// QTimers whose ticks call back into the controller.
-class LinkDriver : public QObject {
+// Bytes from the serial port go to the assembler and then, for answer pacing, to the controller; the
+// controller's timer requests start and stop real QTimers whose ticks call back into the controller.
+class LinkDriver : public QObject, private LinkTimers {
   Q_OBJECT
 
  public:
@@ -63,9 +64,12 @@ class LinkDriver : public QObject {
   SerialLinkPort& serialPort() { return serial_; }
   FrameAssembler& assembler() { return assembler_; }
   const DiagnosticLines& ownLog() const { return ownLog_; }
-  QTimer* timer1() const { return timer1_; }
-  QTimer* timer2() const { return timer2_; }
+  QTimer* searchTimer() const { return searchTimer_; }
+  QTimer* sequencerTimer() const { return sequencerTimer_; }
   QTimer* holdTimer() const { return holdTimer_; }
+
+  // When a transfer's next step goes out (the controller's pacing).
+  void setPacing(Pacing pacing) { controller_.SetPacing(pacing); }
 
   // Sets the intervals of the search, sequencer and hold timers. The link counts ticks, not
   // milliseconds, so shorter intervals keep every count and ratio (tests use them to run faster).
@@ -93,7 +97,9 @@ class LinkDriver : public QObject {
   void stepped();
 
  private:
-  void timerChanged(LinkTimer timer, bool running);
+  void TimerChanged(LinkTimer timer, bool running) override;
+  void onBytesReceived(const QByteArray& bytes, qint64 nowMs);
+  void onPortFailed();
   // Makes up the ticks a sleep has passed so far and wakes the hold timer (before anything changes).
   void catchUpHoldTicks();
   // Sleeps through the ticks that can only count: online, no write waiting, no preset command.
@@ -106,8 +112,8 @@ class LinkDriver : public QObject {
   FrameDispatcher dispatcher_;
   LinkController controller_;
   FrameAssembler assembler_;
-  QTimer* timer1_ = nullptr;
-  QTimer* timer2_ = nullptr;
+  QTimer* searchTimer_ = nullptr;
+  QTimer* sequencerTimer_ = nullptr;
   QTimer* holdTimer_ = nullptr;
   ParameterModel& model_;
   int subscription_ = 0;

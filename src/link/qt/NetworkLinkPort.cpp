@@ -7,7 +7,7 @@
 
 namespace sonexa::link {
 
-NetworkLinkPort::NetworkLinkPort(QObject* parent) : QObject(parent) {
+NetworkLinkPort::NetworkLinkPort(QObject* parent) : StreamPort(parent) {
   clock_.start();
   // The processor's frames are small and each waits for an answer: send them at once.
   connect(&socket_, &QTcpSocket::connected, this, &NetworkLinkPort::onConnected);
@@ -108,7 +108,7 @@ void NetworkLinkPort::onReadyRead() {
   const QByteArray bytes = socket_.readAll();
   if (bytes.isEmpty() || !open_) return;
   if (!session_) {
-    if (bytesReceived) bytesReceived(bytes, clock_.elapsed());
+    emit bytesReceived(bytes, clock_.elapsed());
     return;
   }
   TelnetBytes data;
@@ -118,9 +118,9 @@ void NetworkLinkPort::onReadyRead() {
                     data, reply);
   send(reply);
   flushHeld();
-  if (!data.empty() && bytesReceived)
-    bytesReceived(QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())),
-                  clock_.elapsed());
+  if (!data.empty())
+    emit bytesReceived(QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())),
+                       clock_.elapsed());
 }
 
 void NetworkLinkPort::onError(QAbstractSocket::SocketError error) {
@@ -149,7 +149,7 @@ void NetworkLinkPort::onError(QAbstractSocket::SocketError error) {
   if (failureQueued_) return;
   failureQueued_ = true;
   QTimer::singleShot(0, this, [this, generation = generation_] {
-    if (generation == generation_ && portFailed) portFailed();
+    if (generation == generation_) emit portFailed();
   });
 }
 

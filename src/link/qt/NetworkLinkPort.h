@@ -6,19 +6,17 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QObject>
 #include <QTcpSocket>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "link/LinkPort.h"
 #include "link/NetworkPortName.h"
 #include "link/Rfc2217.h"
+#include "link/qt/StreamPort.h"
 
 namespace sonexa::link {
 
-class NetworkLinkPort : public QObject, public LinkPort {
+class NetworkLinkPort : public StreamPort {
   Q_OBJECT
 
  public:
@@ -35,8 +33,7 @@ class NetworkLinkPort : public QObject, public LinkPort {
   bool Write(const Bytes& frame) override;
   void Pause(int milliseconds) override;
 
-  // Waits (at most `timeoutMs`) until everything written has left.
-  void Drain(int timeoutMs = 200);
+  void Drain(int timeoutMs = 200) override;
   // Whether the connection stands (not only being made).
   bool Connected() const;
   // Why the last opened connection failed or stays silent, in one line ("connection refused", "the host
@@ -44,9 +41,6 @@ class NetworkLinkPort : public QObject, public LinkPort {
   const std::string& lastProblem() const { return problem_; }
   // The COM port session of an rfc2217:// connection, null for tcp://.
   const Rfc2217Client* comPortSession() const { return session_.get(); }
-
-  std::function<void(const QByteArray& bytes, qint64 nowMs)> bytesReceived;
-  std::function<void()> portFailed;
 
  private:
   void onConnected();

@@ -12,22 +12,19 @@
 
 namespace sonexa::link {
 
-SerialLinkPort::SerialLinkPort(QObject* parent) : QObject(parent) {
+SerialLinkPort::SerialLinkPort(QObject* parent) : StreamPort(parent) {
   clock_.start();
   connect(&serial_, &QSerialPort::readyRead, this, &SerialLinkPort::onReadyRead);
   connect(&serial_, &QSerialPort::errorOccurred, this, &SerialLinkPort::onError);
-  network_.bytesReceived = [this](const QByteArray& bytes, qint64 nowMs) {
-    if (bytesReceived) bytesReceived(bytes, nowMs);
-  };
-  network_.portFailed = [this] {
+  connect(&network_, &StreamPort::bytesReceived, this, &StreamPort::bytesReceived);
+  connect(&network_, &StreamPort::portFailed, this, [this] {
     noteNetworkProblem();
-    if (portFailed) portFailed();
-  };
+    emit portFailed();
+  });
 }
 
 SerialLinkPort::~SerialLinkPort() {
-  network_.bytesReceived = nullptr;
-  network_.portFailed = nullptr;
+  network_.disconnect(this);
   if (serial_.isOpen()) {
     Drain();
     serial_.close();
@@ -134,7 +131,7 @@ void SerialLinkPort::Drain(int timeoutMs) {
 
 void SerialLinkPort::onReadyRead() {
   const QByteArray bytes = serial_.readAll();
-  if (!bytes.isEmpty() && bytesReceived) bytesReceived(bytes, clock_.elapsed());
+  if (!bytes.isEmpty()) emit bytesReceived(bytes, clock_.elapsed());
 }
 
 void SerialLinkPort::onError(QSerialPort::SerialPortError error) {
@@ -147,7 +144,7 @@ void SerialLinkPort::onError(QSerialPort::SerialPortError error) {
   failureQueued_ = true;
   QTimer::singleShot(0, this, [this, generation = generation_] {
     // A port opened since then is a different line; its own failures report themselves.
-    if (generation == generation_ && portFailed) portFailed();
+    if (generation == generation_) emit portFailed();
   });
 }
 

@@ -1,25 +1,22 @@
 // The link port on the processor's serial line: a local serial port (QSerialPort) set up the way the
 // processor expects, or, for a name beginning tcp:// or rfc2217://, a serial device server on the network.
-// A vanished adapter or a dropped connection is reported through portFailed from the event loop, never
-// from inside a write.
+// A vanished adapter or a dropped connection is signalled as portFailed from the event loop, never from
+// inside a write.
 #pragma once
 
-#include <QByteArray>
 #include <QElapsedTimer>
-#include <QObject>
 #include <QSerialPort>
 #include <QStringList>
-#include <functional>
 
-#include "link/LinkPort.h"
 #include "link/qt/NetworkLinkPort.h"
+#include "link/qt/StreamPort.h"
 
 namespace sonexa::link {
 
 // The processor's serial line on a QSerialPort: 115200 baud, 8 data bits, no parity, one stop bit,
-// no flow control, DTR and RTS asserted where the port supports them. Received bytes go to
-// `bytesReceived` with their arrival time; an adapter that vanishes while open goes to `portFailed`.
-class SerialLinkPort : public QObject, public LinkPort {
+// no flow control, DTR and RTS asserted where the port supports them. Received bytes are signalled as
+// bytesReceived with their arrival time; an adapter that vanishes while open as portFailed.
+class SerialLinkPort : public StreamPort {
   Q_OBJECT
 
  public:
@@ -43,8 +40,7 @@ class SerialLinkPort : public QObject, public LinkPort {
   bool Write(const Bytes& frame) override;
   void Pause(int milliseconds) override;
 
-  // Waits (at most `timeoutMs`) until everything written has left, e.g. before the program ends.
-  void Drain(int timeoutMs = 200);
+  void Drain(int timeoutMs = 200) override;
   QString portName() const { return onNetwork_ ? networkName_ : serial_.portName(); }
   // Why the named network port failed or stayed silent when it was last tried ("connection refused");
   // empty for a serial port and for a network port that has not been tried or that answered.
@@ -52,25 +48,20 @@ class SerialLinkPort : public QObject, public LinkPort {
   // The network side, while a network name is open (tests look at its COM port session).
   const NetworkLinkPort& network() const { return network_; }
 
-  // Bytes from the processor with the arrival time in ms on a monotonic clock.
-  std::function<void(const QByteArray& bytes, qint64 nowMs)> bytesReceived;
-  // The open port stopped working (unplugged adapter, closed pseudo-terminal). Delivered from the
-  // event loop, never from inside a write.
-  std::function<void()> portFailed;
-
  private:
   void onReadyRead();
   void onError(QSerialPort::SerialPortError error);
 
   QSerialPort serial_;
+  QElapsedTimer clock_;
+  void noteNetworkProblem();
+
   NetworkLinkPort network_;
   bool onNetwork_ = false;
   QString networkName_;
   std::vector<std::pair<std::string, std::string>> problems_;  // network name, last problem
-  void noteNetworkProblem();
-  QElapsedTimer clock_;
-  QStringList extraPorts_;
   QString chosenPort_;
+  QStringList extraPorts_;
   bool listSystemPorts_ = true;
   bool failureQueued_ = false;
   int generation_ = 0;

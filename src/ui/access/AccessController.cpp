@@ -178,7 +178,7 @@ void AccessController::onChangePanelPasswordClicked() {
 void AccessController::onModelChanged(const ModelChange& change) {
   if (change.kind != ChangeKind::PageShown) return;
   // Once per connection, after its first download, while the panel lock is on.
-  if (link_.FirstSyncState() == 1 && model_.image().view(kControlBlock, kPanelLockIndex) == 1)
+  if (link_.FirstSyncState() == link::FirstSync::Downloaded && model_.image().view(kControlBlock, kPanelLockIndex) == 1)
     showStartupLock();
 }
 
@@ -191,7 +191,7 @@ void AccessController::setLocked(bool locked) {
 }
 
 void AccessController::showStartupLock() {
-  link_.SetFirstSyncState(2);
+  link_.SetFirstSyncState(link::FirstSync::PanelShown);
   navigation_.onPageTabClicked(kTabMusic);
   setLocked(true);
   lock_.password->setFocus();

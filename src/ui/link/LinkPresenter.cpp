@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "link/qt/LinkForm.h"
-#include "link/qt/StatusDialog.h"
+#include "ui/link/LinkForm.h"
+#include "ui/link/StatusDialog.h"
 #include "ui/ControlData.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageTable.h"
@@ -19,7 +19,7 @@ LinkPresenter::LinkPresenter(const PageBarView& bar, const HiddenPartsView& hidd
                              Dialogs& dialogs, QObject* parent)
     : QObject(parent), bar_(bar), hidden_(hidden), language_(language), dialogs_(dialogs) {}
 
-void LinkPresenter::attach(link::LinkForm& form, link::StatusDialog& dialog) {
+void LinkPresenter::attach(LinkForm& form, StatusDialog& dialog) {
   dialog_ = &dialog;
   form_ = &form;
   applyDialogTexts();
@@ -27,14 +27,15 @@ void LinkPresenter::attach(link::LinkForm& form, link::StatusDialog& dialog) {
   form.setDeviceIdentitySink(this);
   connect(bar_.linkButton, &QPushButton::clicked, &form, [&form] { form.LinkBtnClick(); });
   connect(bar_.unlinkButton, &QPushButton::clicked, &form, [&form] { form.UnlinkClick(); });
-  // The question waits for the user in an event loop of its own; it is asked after the link's tick has
-  // returned, never from inside it.
-  form.controller().askUnsentChanges = [this] {
-    QTimer::singleShot(0, this, [this] { askUnsentChanges(); });
-  };
 }
 
-void LinkPresenter::askUnsentChanges() {
+void LinkPresenter::AskUnsentChanges() {
+  // The question waits for the user in an event loop of its own; it is asked after the link's tick has
+  // returned, never from inside it.
+  QTimer::singleShot(0, this, [this] { askUnsentChangesNow(); });
+}
+
+void LinkPresenter::askUnsentChangesNow() {
   const bool upload =
       dialogs_.ask(language_.text(UiText::UnsentChangesQuestion), language_.text(UiText::CaptionConfirm));
   if (form_) form_->answerUnsentChanges(upload ? link::SyncDirection::Upload : link::SyncDirection::Download);

@@ -10,15 +10,12 @@
 #include "link/LinkView.h"
 #include "ui/window/WindowViews.h"
 
-namespace sonexa::link {
-class LinkForm;
-class StatusDialog;
-}  // namespace sonexa::link
-
 namespace sonexa::ui {
 
 class Dialogs;
 class Language;
+class LinkForm;
+class StatusDialog;
 
 class LinkPresenter : public QObject, public link::LinkView, public DiagnosticLog, public DeviceIdentitySink {
   Q_OBJECT
@@ -29,7 +26,7 @@ class LinkPresenter : public QObject, public link::LinkView, public DiagnosticLo
 
   // The link form whose connect handlers the buttons run, and the status dialog it reports on. The
   // question about unsent changes, when the processor comes back, is asked from here too.
-  void attach(link::LinkForm& form, link::StatusDialog& dialog);
+  void attach(LinkForm& form, StatusDialog& dialog);
   // The language changed: every text shown follows.
   void languageChanged();
   // Called when the link goes online; the main window shows (it may have been hidden behind the dialog).
@@ -42,6 +39,8 @@ class LinkPresenter : public QObject, public link::LinkView, public DiagnosticLo
   void ShowStatusDialog(const link::StatusDialogState& state) override;
   void ShowMessage(link::LinkMessage message) override;
   void ShowMainWindow() override;
+  bool AsksUnsentChanges() const override { return true; }
+  void AskUnsentChanges() override;
   // DiagnosticLog
   void appendLine(const std::string& line) override;
   // DeviceIdentitySink
@@ -51,14 +50,14 @@ class LinkPresenter : public QObject, public link::LinkView, public DiagnosticLo
 
  private:
   void applyDialogTexts();
-  void askUnsentChanges();
+  void askUnsentChangesNow();
 
   PageBarView bar_;
   HiddenPartsView hidden_;
   const Language& language_;
   Dialogs& dialogs_;
-  QPointer<link::StatusDialog> dialog_;
-  QPointer<link::LinkForm> form_;
+  QPointer<StatusDialog> dialog_;
+  QPointer<LinkForm> form_;
   link::LinkStatus status_ = link::LinkStatus::None;
   bool linked_ = false;
   link::StatusDialogState dialogState_;

@@ -9,9 +9,9 @@
 #include <QToolButton>
 
 #include "link/NetworkPortName.h"
-#include "link/qt/LinkForm.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageTable.h"
+#include "ui/link/LinkForm.h"
 
 namespace sonexa::ui {
 namespace {
@@ -20,7 +20,7 @@ const QString kRecentKey = QStringLiteral("link/recentNetworkPorts");
 
 }  // namespace
 
-PortChoiceController::PortChoiceController(QToolButton& button, link::LinkForm& link, Language& language,
+PortChoiceController::PortChoiceController(QToolButton& button, LinkForm& link, Language& language,
                                            Dialogs& dialogs)
     : button_(button), link_(link), language_(language), dialogs_(dialogs) {
   menu_ = new QMenu(&button_);

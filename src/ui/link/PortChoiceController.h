@@ -10,14 +10,11 @@
 class QMenu;
 class QToolButton;
 
-namespace sonexa::link {
-class LinkForm;
-}
-
 namespace sonexa::ui {
 
 class Dialogs;
 class Language;
+class LinkForm;
 
 class PortChoiceController : public QObject {
   Q_OBJECT
@@ -26,7 +23,7 @@ class PortChoiceController : public QObject {
   // How many network ports the menu remembers.
   static constexpr int kRecentPorts = 8;
 
-  PortChoiceController(QToolButton& button, link::LinkForm& link, Language& language, Dialogs& dialogs);
+  PortChoiceController(QToolButton& button, LinkForm& link, Language& language, Dialogs& dialogs);
 
   // Makes `port` the one the search tries (empty: every serial port again) and searches it at once,
   // ending an online link first. A network port goes to the front of the remembered ones.
@@ -44,7 +41,7 @@ class PortChoiceController : public QObject {
   void remember(const QString& port);
 
   QToolButton& button_;
-  link::LinkForm& link_;
+  LinkForm& link_;
   Language& language_;
   Dialogs& dialogs_;
   QMenu* menu_ = nullptr;

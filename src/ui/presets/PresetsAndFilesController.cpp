@@ -269,7 +269,7 @@ void PresetsAndFilesController::onLoadFileClicked() {
       hidden_.diagnosticLog->appendPlainText(QStringLiteral("%1 %2").arg(entry.address).arg(entry.value));
   }
   // Online the whole image goes up and every page shows it when done; offline nothing is sent.
-  link_.Transition(link::UploadAll);
+  link_.UploadAll();
 }
 
 }  // namespace sonexa::ui

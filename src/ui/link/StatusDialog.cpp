@@ -1,6 +1,6 @@
 // The status dialog's widgets: a copy of the status label, the port being tried, an LED-style progress
 // bar and a request to wait.
-#include "link/qt/StatusDialog.h"
+#include "ui/link/StatusDialog.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,7 +10,7 @@
 
 #include "link/LinkView.h"
 
-namespace sonexa::link {
+namespace sonexa::ui {
 
 StatusDialog::StatusDialog(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("TForm2"));
@@ -25,10 +25,7 @@ StatusDialog::StatusDialog(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::W
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setFormat(QStringLiteral("%p%"));
-  // LED-style bar: a row of separate green segments.
-  progress_->setStyleSheet(QStringLiteral(
-      "QProgressBar { border: 1px solid #404040; background: #101010; color: white; text-align: center; }"
-      "QProgressBar::chunk { background-color: #20d020; width: 8px; margin: 1px; }"));
+  // The LED look (a row of separate green segments) is the application style's, by the bar's name.
   warnLabel_ = new QLabel(this);
   warnLabel_->setObjectName(QStringLiteral("WarnLabel"));
 
@@ -44,7 +41,7 @@ void StatusDialog::setTexts(const QString& caption, const QString& warning) {
   warnLabel_->setText(warning);
 }
 
-void StatusDialog::apply(const QString& linkText, const StatusDialogState& state) {
+void StatusDialog::apply(const QString& linkText, const link::StatusDialogState& state) {
   linkLabel_->setText(linkText);
   comLabel_->setText(QString::fromStdString(state.portName));
   progress_->setValue(state.percent);
@@ -65,4 +62,4 @@ void StatusDialog::showEvent(QShowEvent* event) {
   }
 }
 
-}  // namespace sonexa::link
+}  // namespace sonexa::ui

@@ -1,5 +1,5 @@
-// The status dialog "设备状态" shown while the link searches and transfers. It shows what it is given;
-// the texts come from the user interface in the language of the moment.
+// The status dialog "设备状态" shown while the link searches and transfers: a view of the link's state.
+// It shows what it is given; the texts come from the language table in the language of the moment.
 #pragma once
 
 #include <QWidget>
@@ -8,8 +8,10 @@ class QLabel;
 class QProgressBar;
 
 namespace sonexa::link {
-
 struct StatusDialogState;
+}
+
+namespace sonexa::ui {
 
 // "设备状态": the link status, the port being tried, the progress of a transfer and a request to
 // wait. Stays on top of the main window; closing it only hides it.
@@ -21,7 +23,7 @@ class StatusDialog : public QWidget {
 
   // Shows a copy of the status label's caption, the port and the percentage, and shows or hides the
   // dialog as the state says.
-  void apply(const QString& linkText, const StatusDialogState& state);
+  void apply(const QString& linkText, const link::StatusDialogState& state);
   // Window caption and the waiting text.
   void setTexts(const QString& caption, const QString& warning);
 
@@ -41,4 +43,4 @@ class StatusDialog : public QWidget {
   bool centred_ = false;
 };
 
-}  // namespace sonexa::link
+}  // namespace sonexa::ui

@@ -1,10 +1,10 @@
-// The hidden link form: its timers follow the link controller, the serial port's bytes reach the
-// assembler, and the diagnostic log and device identity go where the form is told.
+// The link driver: its timers follow the link controller, the serial port's bytes reach the assembler,
+// and the diagnostic log and device identity go where the driver is told.
 
 #include <QtTest>
 
 #include "link/FrameCodec.h"
-#include "link/qt/LinkForm.h"
+#include "link/qt/LinkDriver.h"
 #include "link/tst_linkcontroller_fakes.h"
 #include "model/ParameterModel.h"
 
@@ -27,21 +27,18 @@ class RecordingIdentity : public DeviceIdentitySink {
 
 }  // namespace
 
-class TestSerialLinkForm : public QObject {
+class TestLinkDriver : public QObject {
   Q_OBJECT
 
  private slots:
-  void formAsDesigned() {
+  void timersAsDesigned() {
     ParameterModel model;
     linktest::RecordingView view;
-    LinkForm form(model, view);
-    QCOMPARE(form.objectName(), QStringLiteral("TForm3"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("系统"));
-    QVERIFY(!form.isVisible());
-    QCOMPARE(form.timer1()->interval(), 1000);
-    QCOMPARE(form.timer2()->interval(), 100);
+    LinkDriver form(model, view);
+    QCOMPARE(form.searchTimer()->interval(), 1000);
+    QCOMPARE(form.sequencerTimer()->interval(), 100);
     QCOMPARE(form.holdTimer()->interval(), 20);
-    for (QTimer* t : {form.timer1(), form.timer2(), form.holdTimer()}) QVERIFY(!t->isActive());
+    for (QTimer* t : {form.searchTimer(), form.sequencerTimer(), form.holdTimer()}) QVERIFY(!t->isActive());
   }
 
   // The timers run exactly while the controller says so.
@@ -49,18 +46,18 @@ class TestSerialLinkForm : public QObject {
     ParameterModel model;
     linktest::RecordingView view;
     linktest::RecordingPort port;
-    LinkForm form(model, view, &port);
+    LinkDriver form(model, view, &port);
     form.LinkBtnClick();
-    QVERIFY(form.timer1()->isActive());
+    QVERIFY(form.searchTimer()->isActive());
     QCOMPARE(view.status, LinkStatus::Searching);
-    form.controller().Timer1Tick();  // no ports: the search fails at once
-    QVERIFY(!form.timer1()->isActive());
+    form.controller().SearchTick();  // no ports: the search fails at once
+    QVERIFY(!form.searchTimer()->isActive());
     QCOMPARE(view.messages, std::vector<LinkMessage>{LinkMessage::ConnectFailed});
     port.Open("COM1");
-    form.controller().Transition(SyncComplete);
+    form.controller().SyncComplete();
     QVERIFY(form.holdTimer()->isActive());
     form.UnlinkClick();
-    for (QTimer* t : {form.timer1(), form.timer2(), form.holdTimer()}) QVERIFY(!t->isActive());
+    for (QTimer* t : {form.searchTimer(), form.sequencerTimer(), form.holdTimer()}) QVERIFY(!t->isActive());
     QCOMPARE(view.status, LinkStatus::Offline);
   }
 
@@ -78,7 +75,7 @@ class TestSerialLinkForm : public QObject {
       ParameterModel model;
       linktest::RecordingView view;
       linktest::RecordingPort port;
-      LinkForm form{model, view, &port};
+      LinkDriver form{model, view, &port};
       std::vector<std::pair<qint64, Bytes>> frames;  // (ms, frame)
       void record(qint64 now, bool answer) {
         for (const linktest::SentFrame& f : port.Take()) {
@@ -89,10 +86,10 @@ class TestSerialLinkForm : public QObject {
     };
     Line sleeping, ticking;
     qint64 now = 0;
-    sleeping.form.driver().setClock([&now] { return now; });
+    sleeping.form.setClock([&now] { return now; });
     for (Line* line : {&sleeping, &ticking}) {
       line->port.Open("COM1");
-      line->form.controller().Transition(SyncComplete);
+      line->form.controller().SyncComplete();
       line->form.controller().linkSignals().AckReceived = true;
       line->port.Take();
     }
@@ -103,13 +100,13 @@ class TestSerialLinkForm : public QObject {
     for (now = 1; now <= 7000; ++now) {
       if (now == 1730) {
         for (Line* line : {&sleeping, &ticking}) line->form.pipeline().SetParameter(address, 7);
-        if (sleeping.form.driver().holdTimerSleepTicks() == 0)
+        if (sleeping.form.holdTimerSleepTicks() == 0)
           due = now + sleeping.form.holdTimer()->interval();
       }
-      if (now % 20 == 0 && ticking.form.controller().TimerRunning(LinkTimer::HoldTimer))
+      if (now % 20 == 0 && ticking.form.controller().TimerRunning(LinkTimer::Hold))
         ticking.form.controller().HoldTick();
       if (now == due && sleeping.form.holdTimer()->isActive()) {
-        sleeping.form.driver().holdTimerFired();
+        sleeping.form.holdTimerFired();
         ++firings;
         due = now + sleeping.form.holdTimer()->interval();
       }
@@ -136,7 +133,7 @@ class TestSerialLinkForm : public QObject {
   void logAndIdentityGoWhereTheFormIsTold() {
     ParameterModel model;
     linktest::RecordingView view;
-    LinkForm form(model, view);
+    LinkDriver form(model, view);
     RecordingLog log;
     RecordingIdentity identity;
     form.setDiagnosticLog(&log);
@@ -158,5 +155,5 @@ class TestSerialLinkForm : public QObject {
   }
 };
 
-QTEST_MAIN(TestSerialLinkForm)
-#include "tst_seriallinkform.moc"
+QTEST_MAIN(TestLinkDriver)
+#include "tst_linkdriver.moc"

@@ -7,7 +7,7 @@
 
 #include "link/qt/LinkDriver.h"
 
-namespace sonexa::link {
+namespace sonexa::ui {
 
 class LinkForm : public QWidget {
   Q_OBJECT
@@ -15,22 +15,23 @@ class LinkForm : public QWidget {
  public:
   // With `port` the form drives that port instead of its own serial port (tests record the frames
   // there and feed answers to the assembler themselves).
-  LinkForm(ParameterModel& model, LinkView& view, LinkPort* port = nullptr, QWidget* parent = nullptr);
+  LinkForm(ParameterModel& model, link::LinkView& view, link::LinkPort* port = nullptr,
+           QWidget* parent = nullptr);
 
-  LinkDriver& driver() { return driver_; }
+  link::LinkDriver& driver() { return driver_; }
 
   // Hidden diagnostic log and device identity; the form keeps its own log until given one.
   void setDiagnosticLog(DiagnosticLog* log) { driver_.setDiagnosticLog(log); }
   void setDeviceIdentitySink(DeviceIdentitySink* sink) { driver_.setDeviceIdentitySink(sink); }
 
-  LinkController& controller() { return driver_.controller(); }
-  WritePipeline& pipeline() { return driver_.pipeline(); }
+  link::LinkController& controller() { return driver_.controller(); }
+  link::WritePipeline& pipeline() { return driver_.pipeline(); }
   // The form's own serial port (also when another port is driven, so options still reach it).
-  SerialLinkPort& serialPort() { return driver_.serialPort(); }
+  link::SerialLinkPort& serialPort() { return driver_.serialPort(); }
   FrameAssembler& assembler() { return driver_.assembler(); }
   const DiagnosticLines& ownLog() const { return driver_.ownLog(); }
-  QTimer* timer1() const { return driver_.timer1(); }
-  QTimer* timer2() const { return driver_.timer2(); }
+  QTimer* searchTimer() const { return driver_.searchTimer(); }
+  QTimer* sequencerTimer() const { return driver_.sequencerTimer(); }
   QTimer* holdTimer() const { return driver_.holdTimer(); }
 
   // The connect button: starts the search (also when the main window first shows), or disconnects.
@@ -38,12 +39,12 @@ class LinkForm : public QWidget {
   // The hidden unlink button: disconnects.
   void UnlinkClick() { driver_.UnlinkClick(); }
   // The user's answer to the question about unsent changes: whose settings win.
-  void answerUnsentChanges(SyncDirection winner) { driver_.answerUnsentChanges(winner); }
+  void answerUnsentChanges(link::SyncDirection winner) { driver_.answerUnsentChanges(winner); }
   // The main window is closing: the disconnect frame goes out (while online) before it returns.
   void closeRequest() { driver_.closeRequest(); }
 
  private:
-  LinkDriver driver_;
+  link::LinkDriver driver_;
 };
 
-}  // namespace sonexa::link
+}  // namespace sonexa::ui

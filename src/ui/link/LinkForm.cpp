@@ -1,13 +1,13 @@
 // The hidden link form: a window-less link driver under the form's name and caption.
-#include "link/qt/LinkForm.h"
+#include "ui/link/LinkForm.h"
 
-namespace sonexa::link {
+namespace sonexa::ui {
 
-LinkForm::LinkForm(ParameterModel& model, LinkView& view, LinkPort* port, QWidget* parent)
+LinkForm::LinkForm(ParameterModel& model, link::LinkView& view, link::LinkPort* port, QWidget* parent)
     : QWidget(parent), driver_(model, view, port) {
   setObjectName(QStringLiteral("TForm3"));
   setWindowTitle(QStringLiteral("系统"));
   setVisible(false);
 }
 
-}  // namespace sonexa::link
+}  // namespace sonexa::ui
