@@ -32,7 +32,7 @@ std::vector<std::string> Arguments(std::string_view input) {
 }
 
 FUZZ_NO_COVERAGE bool IsTopic(const std::string& topic) {
-  for (const char* known : {"", "get", "set", "dump", "backup", "restore", "presets", "preset", "eq"})
+  for (const char* known : {"", "get", "set", "dump", "list", "backup", "restore", "presets", "preset", "eq"})
     if (topic == known) return true;
   return false;
 }
@@ -46,8 +46,8 @@ FUZZ_NO_COVERAGE bool OneLine(const std::string& text) {
 
 FUZZ_NO_COVERAGE bool SameCommand(const Command& a, const Command& b) {
   return a.verb == b.verb && a.ports == b.ports && a.systemPorts == b.systemPorts && a.json == b.json &&
-         a.helpTopic == b.helpTopic && a.target == b.target && a.page == b.page && a.value == b.value &&
-         a.file == b.file && a.preset == b.preset && a.presetName == b.presetName;
+         a.markdown == b.markdown && a.helpTopic == b.helpTopic && a.target == b.target && a.page == b.page &&
+         a.value == b.value && a.file == b.file && a.preset == b.preset && a.presetName == b.presetName;
 }
 
 FUZZ_NO_COVERAGE bool SameParsed(const ParsedCommandLine& a, const ParsedCommandLine& b) {
@@ -65,7 +65,8 @@ FUZZ_NO_COVERAGE std::vector<std::string> Canonical(const Command& c) {
   for (const std::string& port : c.ports) args.insert(args.end(), {"--port", port});
   if (!c.systemPorts) args.push_back("--no-system-ports");
   if (c.json) args.push_back("--json");
-  if (c.page && (c.verb == Verb::Get || c.verb == Verb::Set))
+  if (c.markdown) args.push_back("--markdown");
+  if (c.page && (c.verb == Verb::Get || c.verb == Verb::Set || c.verb == Verb::List))
     args.insert(args.end(), {"--page", std::string(InfoOf(*c.page).name)});
   args.push_back("--");
   auto add = [&](std::initializer_list<std::string> words) { args.insert(args.end(), words); };
@@ -82,6 +83,9 @@ FUZZ_NO_COVERAGE std::vector<std::string> Canonical(const Command& c) {
       break;
     case Verb::Dump:
       add({"dump"});
+      break;
+    case Verb::List:
+      add({"list"});
       break;
     case Verb::Backup:
       add({"backup", c.file});
@@ -109,6 +113,7 @@ FUZZ_NO_COVERAGE std::vector<std::string> Canonical(const Command& c) {
 // The parameter a Get or Set names, found as the parser finds it.
 Lookup Target(const Command& c) {
   if (const auto address = ParseAddress(c.target)) return FindByAddress(*address);
+  if (IsParameterId(c.target)) return FindById(c.target, kModeSing);
   return FindByName(c.target, c.page, kModeSing);
 }
 
@@ -116,7 +121,8 @@ FUZZ_NO_COVERAGE void CheckCommand(const Command& c) {
   FUZZ_CHECK(c.systemPorts || !c.ports.empty());
   for (const std::string& port : c.ports) FUZZ_CHECK(!port.empty());
   if (c.verb != Verb::Help) FUZZ_CHECK(c.helpTopic.empty());
-  FUZZ_CHECK(NeedsProcessor(c.verb) == (c.verb != Verb::Help));
+  FUZZ_CHECK(NeedsProcessor(c.verb) == (c.verb != Verb::Help && c.verb != Verb::List));
+  FUZZ_CHECK(!c.markdown || (c.verb == Verb::List && !c.json));
 
   const bool hasTarget = c.verb == Verb::Get || c.verb == Verb::Set;
   const bool hasFile = c.verb == Verb::Backup || c.verb == Verb::Restore || c.verb == Verb::EqExport ||
@@ -128,7 +134,7 @@ FUZZ_NO_COVERAGE void CheckCommand(const Command& c) {
   FUZZ_CHECK(hasFile == !c.file.empty());
   FUZZ_CHECK(hasPreset == (c.preset >= 0));
   FUZZ_CHECK((c.verb == Verb::PresetSave) == !c.presetName.empty());
-  FUZZ_CHECK(!c.page || hasTarget || eq);
+  FUZZ_CHECK(!c.page || hasTarget || eq || c.verb == Verb::List);
   if (eq) FUZZ_CHECK(c.page && HasEq(*c.page));
 
   if (hasPreset) {

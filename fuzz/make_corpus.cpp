@@ -288,6 +288,10 @@ void CliSeed(const std::string& name, std::initializer_list<std::string> args) {
 
 void CliSeeds() {
   CliSeed("get-name", {"get", "MusGainEdit1"});
+  CliSeed("get-id", {"get", "music.eq3.gain"});
+  CliSeed("set-id-without-mode", {"set", "out.sub.hpf.freq", "40Hz"});
+  CliSeed("set-switch-word", {"set", "mic-b.eq.pass", "on"});
+  CliSeed("list-page-markdown", {"list", "--page", "main-r", "--markdown"});
   CliSeed("get-address-options",
           {"--port", "/dev/pts/7", "--port=/dev/pts/9", "--no-system-ports", "--json", "get", "0.12"});
   CliSeed("get-page", {"get", "--page", "mic-b", "MicGainEdit3"});

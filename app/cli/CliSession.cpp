@@ -188,8 +188,10 @@ void CliSession::showPage(const SelectionState& selection) {
 
 std::optional<ParameterRef> CliSession::showTarget() {
   const std::optional<ParamAddress> address = ParseAddress(command_.target);
-  const Lookup lookup =
-      address ? FindByAddress(*address) : FindByName(command_.target, command_.page, outputMode_);
+  const Lookup lookup = address ? FindByAddress(*address)
+                        : IsParameterId(command_.target)
+                            ? FindById(command_.target, outputMode_)
+                            : FindByName(command_.target, command_.page, outputMode_);
   if (!lookup.ref) {
     finish(kExitUsage, lookup.error);
     return std::nullopt;
@@ -214,7 +216,7 @@ void CliSession::onOnline() {
     case Verb::Set:
       return set();
     case Verb::Dump:
-      print(ReadingsJson(ReadAllNamed(model_.image(), model_.stores())));
+      print(ReadingsJson(ReadAllIds(model_.image(), model_.stores())));
       return finish(kExitDone);
     case Verb::Backup:
       return backup();
@@ -232,6 +234,7 @@ void CliSession::onOnline() {
     case Verb::EqImport:
       return eqImport();
     case Verb::Help:
+    case Verb::List:
       return finish(kExitDone);
   }
 }
@@ -258,8 +261,10 @@ void CliSession::set() {
     whenLineFree([this, ref] {
       const Reading reading = ReadParameter(ref, model_.image(), model_.stores());
       print(command_.json ? ReadingJson(reading)
-                          : (reading.name.empty() ? AddressText(reading.address) : reading.name) + " = " +
-                                reading.text + " (raw " + std::to_string(reading.raw) + ", " +
+                          : (!reading.id.empty()    ? reading.id
+                             : reading.name.empty() ? AddressText(reading.address)
+                                                    : reading.name) +
+                                " = " + reading.text + " (raw " + std::to_string(reading.raw) + ", " +
                                 AddressText(reading.address) + ")");
       finish(kExitDone);
     });

@@ -15,6 +15,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Venue.h"
 #include "presets/ParameterFolder.h"
+#include "cli/ParameterList.h"
 
 using namespace sonexa::cli;
 
@@ -29,6 +30,14 @@ int main(int argc, char** argv) {
   const Command& command = std::get<Command>(parsed);
   if (command.verb == Verb::Help) {
     std::fputs(HelpText(command.helpTopic).c_str(), stdout);
+    return kExitDone;
+  }
+  if (command.verb == Verb::List) {
+    const std::vector<ListedParameter> list = ListParameters(command.page);
+    const std::string text = command.markdown ? ListMarkdown(list)
+                             : command.json   ? ListJson(list)
+                                              : ListText(list);
+    std::fputs(text.c_str(), stdout);
     return kExitDone;
   }
 

@@ -20,7 +20,8 @@ reads its whole memory, does its work, says goodbye to the processor and exits.
 Commands:
   get [--page PAGE] PARAMETER         show one parameter
   set [--page PAGE] PARAMETER VALUE   write one parameter
-  dump                                show every named parameter
+  dump                                show every parameter that has an id
+  list [--page PAGE] [--markdown]     list the parameter ids (no processor needed)
   backup FILE                         save the processor's memory as a parameter file
   restore FILE                        write a parameter file to the processor
   presets                             list the 22 presets
@@ -55,8 +56,9 @@ Many processors at once:
   otherwise the highest status among them.
   -h, --help           this text; COMMAND --help for the help of one command
 
-PARAMETER is the name of the control that shows it in the window (MusGainEdit1, MicHPFreBar) or its
-address BLOCK.INDEX (0.12) or 0xBBII (0x000C).
+PARAMETER is its id (music.eq1.gain, mic-a.hpf.freq, out.sub.sing.lpf.freq; see "list"), the name of
+the control that shows it in the window (MusGainEdit1, MicHPFreBar) or its address BLOCK.INDEX (0.12)
+or 0xBBII (0x000C).
 PAGE is a channel as the window's pages show it: music, music-r (the right EQ bank), deq (dynamic EQ),
 mic-a, mic-b, echo-a, echo-b, reverb, main-l, main-r, surround-l, surround-r, centre, sub (outputs, in
 the processor's output mode), hidden, hidden-mic-a, hidden-mic-b (hidden EQs), system (volumes and
@@ -76,12 +78,16 @@ processor only.
 constexpr std::string_view kGetHelp = R"(Usage: sonexa-cli get [--page PAGE] PARAMETER
 
 Shows one parameter as JSON:
-  {"name":"MusGainEdit1","page":"music","address":"0x000C","raw":105,"text":"-3.0dB"}
-name is the control that shows the parameter in the window, page the page (channel) that reaches it,
-address its place in the processor's memory, raw the stored number and text what the window shows.
-An address without a control of its own gives "name":null, "page":null and the raw number as text.
+  {"id":"music.eq1.gain","name":"MusGainEdit1","page":"music","address":"0x000C","raw":105,
+   "text":"-3.0dB","unit":"dB","range":"-24.0dB..12.0dB","rawRange":[0,180]}
+id is the parameter's id, name the control that shows it in the window, page the page (channel) that
+reaches it, address its place in the processor's memory, raw the stored number, text what the window
+shows, unit and range what it takes ("choices":[...] in place of "range" for lists and switches, the
+raw values counting from 0), rawRange the raw numbers it takes. An address without a control of its
+own gives "name":null, "page":null and the raw number as text; one without an id "id":null.
 
-A name reaches the channel of PAGE, by default the first page that shows the control (music, mic-a,
+An id names one place in the processor's memory; an output id may leave out its sound mode
+(out.sub.hpf.freq), which then is the processor's. A name reaches the channel of PAGE, by default the first page that shows the control (music, mic-a,
 echo-a, main-l, hidden, ...); the output pages follow the processor's output mode. A Q edit
 (MusQEdit1) shows the peaking or the shelf Q, as its band's type decides. An address is absolute;
 --page does not apply to it. PAGE is one of:
@@ -109,8 +115,18 @@ the input select cannot be set.
 
 constexpr std::string_view kDumpHelp = R"(Usage: sonexa-cli dump
 
-Prints every named parameter of every page and output mode as one JSON array, one object per line, in
-address order; the objects are those of "get".
+Prints every parameter that has an id, on every channel and output mode, as one JSON array, one object
+per line, in the order of "list"; the objects are those of "get".
+)";
+
+constexpr std::string_view kListHelp = R"(Usage: sonexa-cli list [--page PAGE] [--json | --markdown]
+
+Lists the parameter ids without asking the processor: one line per id with its address, the control
+that shows it in the window, its values (range with unit, or the choices by raw number) and its meaning
+in English and Chinese. --page keeps the ids a page shows (in any output mode); --json prints a JSON
+array of {"id","address","control","english","chinese","unit","range" or "choices","rawRange"};
+--markdown prints the document docs/parameters.md is made of. PAGE is one of:
+  @PAGES@.
 )";
 
 constexpr std::string_view kBackupHelp = R"(Usage: sonexa-cli backup FILE
@@ -228,6 +244,10 @@ Lookup FindTarget(const std::string& target, const std::optional<Page>& page,
     if (page) error = Refuse("--page applies to names, not to addresses", "get");
     return FindByAddress(*address);
   }
+  if (IsParameterId(target)) {
+    if (page) error = Refuse("--page applies to names, not to ids", "get");
+    return FindById(target, kModeSing);
+  }
   if (!target.empty() && std::isdigit(static_cast<unsigned char>(target[0]))) {
     Lookup lookup;
     lookup.error = JsonString(target) + " is not an address: BLOCK.INDEX (0.12) or 0xBBII (0x000C)";
@@ -239,13 +259,14 @@ Lookup FindTarget(const std::string& target, const std::optional<Page>& page,
 }  // namespace
 
 bool NeedsProcessor(Verb verb) {
-  return verb != Verb::Help;
+  return verb != Verb::Help && verb != Verb::List;
 }
 
 std::string HelpText(std::string_view topic) {
   if (topic == "get") return Expand(kGetHelp);
   if (topic == "set") return Expand(kSetHelp);
   if (topic == "dump") return Expand(kDumpHelp);
+  if (topic == "list") return Expand(kListHelp);
   if (topic == "backup") return Expand(kBackupHelp);
   if (topic == "restore") return Expand(kRestoreHelp);
   if (topic == "presets") return Expand(kPresetsHelp);
@@ -317,6 +338,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.each = true;
     } else if (name == "--classic-pacing") {
       command.classicPacing = true;
+    } else if (name == "--markdown") {
+      command.markdown = true;
     } else if (name == "--help" || name == "-h") {
       help = true;
     } else {
@@ -342,10 +365,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return command;
   }
   if (verb == "get" || verb == "set" || verb == "dump" || verb == "backup" || verb == "restore" ||
-      verb == "presets") {
+      verb == "presets" || verb == "list") {
     command.verb = verb == "get"       ? Verb::Get
                    : verb == "set"     ? Verb::Set
                    : verb == "dump"    ? Verb::Dump
+                   : verb == "list"    ? Verb::List
                    : verb == "backup"  ? Verb::Backup
                    : verb == "restore" ? Verb::Restore
                                        : Verb::Presets;
@@ -380,8 +404,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (rest.size() > wanted) return Refuse("unexpected argument " + JsonString(rest[wanted]), topic);
     return std::nullopt;
   };
-  if (pageText && command.verb != Verb::Get && command.verb != Verb::Set)
-    return Refuse("--page applies to get and set only", topic);
+  if (pageText && command.verb != Verb::Get && command.verb != Verb::Set && command.verb != Verb::List)
+    return Refuse("--page applies to get, set and list only", topic);
+  if (command.markdown && command.verb != Verb::List) return Refuse("--markdown applies to list only", topic);
+  if (command.markdown && command.json) return Refuse("list takes --json or --markdown, not both", topic);
   if (pageText) {
     command.page = PageFromName(*pageText);
     if (!command.page)
@@ -412,6 +438,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     case Verb::Dump:
     case Verb::Presets:
+    case Verb::List:
       if (auto wrong = count(0, "")) return *wrong;
       break;
     case Verb::Backup:

@@ -33,6 +33,7 @@ enum class Verb {
   PresetSave,
   EqExport,
   EqImport,
+  List,
 };
 
 struct Command {
@@ -45,9 +46,10 @@ struct Command {
   bool systemPorts = true;         // false with --no-system-ports
   bool json = false;               // --json: results of every command as JSON (queries always are)
   bool classicPacing = false;      // --classic-pacing: transfer steps on the sequencer's tick
+  bool markdown = false;           // List: --markdown
   std::string helpTopic;           // Help: the command asked about ("get", "preset", ...), empty: all
-  std::string target;              // Get, Set: the parameter name or address as typed
-  std::optional<Page> page;        // Get, Set: --page; EqExport, EqImport: the EQ page
+  std::string target;              // Get, Set: the parameter id, name or address as typed
+  std::optional<Page> page;        // Get, Set, List: --page; EqExport, EqImport: the EQ page
   std::string value;               // Set: the value as typed
   std::string file;                // Backup, Restore, EqExport, EqImport
   int preset = -1;                 // PresetLoad, PresetSave: 0..21
@@ -65,8 +67,8 @@ using ParsedCommandLine = std::variant<Command, UsageError>;
 // the options (so a value may start with "--"). A lone "-" followed by a digit or "." is a value ("-3").
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The help text for a command ("get", "set", "dump", "backup", "restore", "presets", "preset", "eq"), or
-// the overview for an empty or unknown topic.
+// The help text for a command ("get", "set", "dump", "list", "backup", "restore", "presets", "preset", "eq"),
+// or the overview for an empty or unknown topic.
 std::string HelpText(std::string_view topic);
 
 // True for the commands that talk to the processor.

@@ -34,13 +34,33 @@ std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& m
   return out + "}";
 }
 
+std::string JsonStrings(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (const std::string& text : texts) out += (out.size() > 1 ? "," : "") + JsonString(text);
+  return out + "]";
+}
+
+std::string ValueSpaceMembers(const ValueSpace& values) {
+  std::string out = ",\"unit\":" + JsonString(values.unit);
+  if (!values.choices.empty()) {
+    out += ",\"choices\":" + JsonStrings(values.choices);
+  } else {
+    out += ",\"range\":" + JsonString(values.range);
+  }
+  return out + ",\"rawRange\":[" + std::to_string(values.rawMinimum) + "," +
+         std::to_string(values.rawMaximum) + "]";
+}
+
 std::string ReadingJson(const Reading& reading) {
   const bool named = !reading.name.empty();
-  return JsonObject({{"name", named ? JsonString(reading.name) : "null"},
-                     {"page", named ? JsonString(reading.page) : "null"},
-                     {"address", JsonString(AddressText(reading.address))},
-                     {"raw", std::to_string(reading.raw)},
-                     {"text", JsonString(reading.text)}});
+  std::string object = JsonObject({{"id", reading.id.empty() ? "null" : JsonString(reading.id)},
+                                   {"name", named ? JsonString(reading.name) : "null"},
+                                   {"page", named ? JsonString(reading.page) : "null"},
+                                   {"address", JsonString(AddressText(reading.address))},
+                                   {"raw", std::to_string(reading.raw)},
+                                   {"text", JsonString(reading.text)}});
+  object.pop_back();
+  return object + ValueSpaceMembers(reading.values) + "}";
 }
 
 std::string ReadingsJson(const std::vector<Reading>& readings) {

@@ -10,6 +10,7 @@
 
 #include "cli/JsonText.h"
 #include "model/PageSelection.h"
+#include "model/ParameterIds.h"
 #include "model/Registers.h"
 #include "model/ValueEncoding.h"
 #include "presets/PresetNames.h"
@@ -120,6 +121,21 @@ int BandTypeAt(ParamAddress slot, const ParameterImage& pulled) {
   return pulled.viewAt(slot - where.field);
 }
 
+// The band type a Q slot's range is judged by: the band's own type for a Q edit named by name, the
+// slot's own field for a slot reached by id or address.
+int QRangeType(const ParameterRef& ref, ParamAddress slot, const ParameterImage& pulled) {
+  if (ref.followsBandType) return BandTypeAt(slot, pulled);
+  return LocateBand(slot).field == kEqShelfQ ? 2 : 0;
+}
+
+// The words of a switch without a value control (EQ pass, links, sound mode, ...), empty otherwise.
+const std::vector<std::string>& SwitchWords(const ParameterRef& ref) {
+  static const std::vector<std::string> none;
+  if (ref.named()) return none;
+  const ParameterIdInfo* info = ParameterIdAt(DeviceAddress(ref.pageAddress, ref.selection));
+  return info ? info->choices : none;
+}
+
 bool IsPaneBar(const ParameterRef& ref) {
   return ref.control->type == ControlType::TrackBar && ref.pane && isPaneKind(ref.pane->valueKind);
 }
@@ -177,10 +193,13 @@ std::optional<double> TypedNumber(std::string_view typed, const std::string& uni
 }
 
 ValueRange RawRange(const ParameterRef& ref, ParamAddress slot, const ParameterImage& pulled) {
-  if (!ref.named()) return {0, kWordMaximum};
+  if (!ref.named()) {
+    const auto& words = SwitchWords(ref);
+    return {0, words.empty() ? kWordMaximum : static_cast<int>(words.size()) - 1};
+  }
   switch (ref.control->type) {
     case ControlType::Edit:
-      return editRange(ref.control->valueKind, slot, BandTypeAt(slot, pulled));
+      return editRange(ref.control->valueKind, slot, QRangeType(ref, slot, pulled));
     case ControlType::ComboBox:
       if (slot == PresetRegister) return {0, kPresetCount - 1};
       return {0, static_cast<int>(ItemTexts(ref.control->items).size()) - 1};
@@ -196,7 +215,12 @@ ValueRange RawRange(const ParameterRef& ref, ParamAddress slot, const ParameterI
 // What the control takes, for error messages: "-24.0dB..12.0dB", "one of BYPSS, PEQ, LSEQ, HSEQ".
 std::string RangeText(const ParameterRef& ref, ParamAddress slot, const ValueRange& range) {
   auto span = [](const std::string& low, const std::string& high) { return low + ".." + high; };
-  if (!ref.named()) return span(std::to_string(range.minimum), std::to_string(range.maximum));
+  if (!ref.named()) {
+    std::string words;
+    for (const std::string& word : SwitchWords(ref)) words += (words.empty() ? "" : ", ") + word;
+    if (!words.empty()) return "one of " + words + " or a number " + span("0", std::to_string(range.maximum));
+    return span(std::to_string(range.minimum), std::to_string(range.maximum));
+  }
   switch (ref.control->type) {
     case ControlType::Edit:
       return span(RawToText(ref.control->valueKind, range.minimum),
@@ -286,6 +310,21 @@ Lookup FindByName(std::string_view name, std::optional<Page> page, int outputMod
   return lookup;
 }
 
+bool IsParameterId(std::string_view text) {
+  if (FindParameterId(text)) return true;
+  return FindParameterId(IdWithOutputMode(text, kModeSing)) != nullptr;
+}
+
+Lookup FindById(std::string_view id, int outputMode) {
+  const ParameterIdInfo* info = FindParameterId(IdWithOutputMode(id, outputMode));
+  if (!info) {
+    Lookup lookup;
+    lookup.error = "no parameter has the id " + JsonString(id) + " (see \"list\" for the ids)";
+    return lookup;
+  }
+  return FindByAddress(info->deviceAddress);
+}
+
 Lookup FindByAddress(ParamAddress deviceAddress) {
   const Catalog& catalog = TheCatalog();
   Lookup lookup;
@@ -367,6 +406,8 @@ Reading ReadParameter(const ParameterRef& ref, const ParameterImage& pulled, con
   reading.address = DeviceAddress(slot, ref.selection);
   reading.raw = pulled.deviceAt(reading.address);
   reading.text = std::to_string(reading.raw);
+  reading.id = IdForDeviceAddress(reading.address);
+  reading.values = DescribeValues(ref, pulled);
   if (!ref.named()) return reading;
   reading.name = ref.control->name;
   reading.page = InfoOf(ref.page).name;
@@ -417,6 +458,63 @@ std::vector<Reading> ReadAllNamed(const ParameterImage& image, const DeviceStore
   return readings;
 }
 
+std::vector<Reading> ReadAllIds(const ParameterImage& image, const DeviceStores& stores) {
+  std::map<std::pair<Page, int>, ParameterImage> pulled;
+  std::vector<Reading> readings;
+  for (const ParameterIdInfo& info : ParameterIdTable()) {
+    const Lookup lookup = FindByAddress(info.deviceAddress);
+    if (!lookup.ref) continue;
+    const ParameterRef& ref = *lookup.ref;
+    const auto key = std::make_pair(ref.page, ref.selection.OutputMode);
+    auto view = pulled.find(key);
+    if (view == pulled.end()) view = pulled.emplace(key, PulledFor(image, ref.selection)).first;
+    readings.push_back(ReadParameter(ref, view->second, stores));
+  }
+  return readings;
+}
+
+ValueSpace DescribeValues(const ParameterRef& ref, const ParameterImage& pulled) {
+  ValueSpace space;
+  const ParamAddress slot = SlotAddress(ref, pulled);
+  const ValueRange raw = RawRange(ref, slot, pulled);
+  space.rawMinimum = raw.minimum;
+  space.rawMaximum = raw.maximum;
+  auto span = [&](int kind, bool doubled) {
+    space.unit = UnitOf(kind);
+    space.range = RawToText(kind, raw.minimum, doubled) + ".." + RawToText(kind, raw.maximum, doubled);
+  };
+  if (!ref.named()) {
+    space.choices = SwitchWords(ref);
+    if (space.choices.empty()) space.range = std::to_string(raw.minimum) + ".." + std::to_string(raw.maximum);
+    return space;
+  }
+  switch (ref.control->type) {
+    case ControlType::Edit:
+      span(ref.control->valueKind, false);
+      break;
+    case ControlType::TrackBar:
+      if (IsPaneBar(ref)) {
+        span(ref.pane->valueKind, Doubled(ref, slot));
+      } else {
+        space.range = std::to_string(raw.minimum) + ".." + std::to_string(raw.maximum);
+      }
+      break;
+    case ControlType::ComboBox:
+      if (slot == PresetRegister) {
+        space.range = "0..21 (presets 1..16, MF1..MF6)";
+      } else {
+        for (const std::string& item : ItemTexts(ref.control->items)) space.choices.emplace_back(Trim(item));
+      }
+      break;
+    case ControlType::BitmapButton:
+      space.choices = {"off", "on"};
+      break;
+    default:
+      break;
+  }
+  return space;
+}
+
 ValuePlan PlanValue(const ParameterRef& ref, std::string_view typed, const ParameterImage& pulled) {
   const ParamAddress slot = SlotAddress(ref, pulled);
   const ParamAddress device = DeviceAddress(slot, ref.selection);
@@ -443,6 +541,10 @@ ValuePlan PlanValue(const ParameterRef& ref, std::string_view typed, const Param
   }
 
   if (!ref.named()) {
+    const auto& words = SwitchWords(ref);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (Lower(text) == words[i]) return Accepted(static_cast<int>(i));
+    }
     const std::optional<int> raw = WholeNumber(text);
     if (!raw) return notAValue();
     return inRange(*raw) ? Accepted(*raw) : outOfRange();

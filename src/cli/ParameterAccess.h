@@ -1,6 +1,7 @@
-// One processor parameter as the console tool reads and writes it: found by the name of the control
-// that shows it in the window or by its device address, shown with the window's text, and typed as a
-// user would type it into that control. Plain functions on a device image; nothing here sends.
+// One processor parameter as the console tool reads and writes it: found by its id (music.eq3.gain), by
+// the name of the control that shows it in the window or by its device address, shown with the window's
+// text, and typed as a user would type it into that control. Plain functions on a device image; nothing
+// here sends.
 //
 // A parameter is reached through a page (a selection of the window) and the page address of its slot,
 // exactly as the window reaches it, so the device address, the text (Q slot by band type, the
@@ -42,6 +43,11 @@ struct Lookup {
 // that shows the control is taken (mic-a for the microphone page, main-l for the outputs, ...); a page
 // that does not show the control is an error. Output pages address the output mode given.
 Lookup FindByName(std::string_view name, std::optional<Page> page, int outputMode);
+// By parameter id ("music.eq3.gain"); output ids may leave out their sound mode ("out.sub.hpf.freq"),
+// which then is `outputMode`. The parameter comes as FindByAddress gives its device address.
+Lookup FindById(std::string_view id, int outputMode);
+// True when the text is an id or an output id without its sound mode.
+bool IsParameterId(std::string_view text);
 // By device address. Named parameters come with their control and a page that reaches them (output blocks
 // of every output mode are reachable); other addresses must lie in blocks 0..29 below the block's size or
 // be control-block registers 0..20.
@@ -58,19 +64,35 @@ ParameterImage PulledFor(const ParameterImage& image, const SelectionState& sele
 ParamAddress SlotAddress(const ParameterRef& ref, const ParameterImage& pulled);
 ParamAddress DeviceAddressOf(const ParameterRef& ref, const ParameterImage& pulled);
 
+// What a parameter takes: its unit, its range as the window shows it or its choices, and its raw range.
+struct ValueSpace {
+  std::string unit;                  // "dB", "Hz", "%", ...; empty for none
+  std::string range;                 // "-24.0dB..12.0dB"; empty when `choices` says it
+  std::vector<std::string> choices;  // item texts or switch words for the raw values 0, 1, ...
+  int rawMinimum = 0;
+  int rawMaximum = 0;
+};
+// Judged at the slot the parameter reads in `pulled`; an EQ Q slot reached by id or address takes the
+// range of its own field (the shelf Q 0.40..1.60, the peaking Q 0.40..128.00).
+ValueSpace DescribeValues(const ParameterRef& ref, const ParameterImage& pulled);
+
 // A parameter as the window shows it.
 struct Reading {
+  std::string id;            // empty: the address has no id
   std::string name;          // empty: no named control
   std::string page;          // empty when unnamed
   ParamAddress address = 0;  // device address
   int raw = 0;
   std::string text;  // the window's text; the raw number without a named control
+  ValueSpace values;
 };
 // Reads the parameter from `pulled` (see PulledFor). Edits and panes show the text of their kind (panes
 // after their track bar's range), combo boxes their item, buttons "0" or "1", the preset box "3-KTV".
 Reading ReadParameter(const ParameterRef& ref, const ParameterImage& pulled, const DeviceStores& stores);
 // Every named parameter of every page, once per device address, in address order.
 std::vector<Reading> ReadAllNamed(const ParameterImage& image, const DeviceStores& stores);
+// Every parameter with an id, in the order of the id table.
+std::vector<Reading> ReadAllIds(const ParameterImage& image, const DeviceStores& stores);
 
 // A typed value turned into the raw value to write, or why it cannot be written.
 struct ValuePlan {

@@ -311,10 +311,10 @@ struct MapData {
       Bar(29, index, volumes[index], 0, 84, 0, ControlOwner::Window, roles[index]);
     }
 
-    // Block 30, control block.
+    // Block 30, control block: the preset box on the right-hand panel, the input boxes on the music page.
     Combo(30, 2, "SysModeBox", ItemList::None, {}, ControlOwner::Window);
-    Combo(30, 3, "SysMusInputLevelBox", ItemList::InputLevel, {}, ControlOwner::Window);
-    Combo(30, 20, "SysInputBox", ItemList::InputSelect, {}, ControlOwner::Window);
+    Combo(30, 3, "SysMusInputLevelBox", ItemList::InputLevel);
+    Combo(30, 20, "SysInputBox", ItemList::InputSelect);
   }
 
   static EqStripLayout MakeStrip(int block, int bands, int blockClass, const std::string& prefix,

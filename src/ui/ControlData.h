@@ -9,8 +9,8 @@
 // Data carried on a control, as the handlers read it. One handler serves all controls of a kind and
 // tells them apart only by this data:
 //   Tag  - an integer: the control's page ParamAddress, a tab index or a role number.
-//   Hint - a text: the ValueKind or role number of a numeric control, "0"/"1" for two-state buttons,
-//          or, on a bilingual control, its text in the other language.
+//   Hint - a text: the ValueKind or role number of a numeric control, "0"/"1" for two-state buttons.
+// (A bilingual control carries its text id instead; its texts live in the language table.)
 // Both live as dynamic properties so that they travel with the widget and tests can read them.
 namespace sonexa::ui {
 

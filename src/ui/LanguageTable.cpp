@@ -15,120 +15,119 @@
 
 namespace sonexa::ui {
 
-namespace {
-
-constexpr const char* kBilingualProperty = "bilingual";
-
-}  // namespace
-
-const std::vector<LanguagePair>& languagePairs() {
-  // Chinese caption, English text, controls known to carry it, how many controls carry it, match by
-  // name only.
-  static const std::vector<LanguagePair> kPairs = {
-      {"变调", "  Key \ncontrol", nullptr, 1, false},
-      {"光纤音量", "OPTI Vol", nullptr, 1, false},
-      {"输入2音量", "In2 Vol", nullptr, 1, false},
-      {"输入1音量", "In1 Vol", nullptr, 1, false},
-      {"低通", "LPF", nullptr, 1, false},
-      {"高通", "HPF", nullptr, 5, false},
-      {" 低通", "LP", nullptr, 5, false},
-      {"高通", "HP", nullptr, 5, false},
-      {"模拟增益", "Analog Gain", nullptr, 1, false},
-      {"输入选择", "Input", nullptr, 1, false},
-      {"增益", "Gain", nullptr, 9, false},
-      {"类型", "Type", nullptr, 9, false},
-      {"频率", "Hz", nullptr, 9, false},
-      {"Q值", "Q", nullptr, 9, false},
-      {"输入电平", "Input Level", nullptr, 1, false},
-      {"啸叫抑制", "Feedback", nullptr, 1, false},
-      {"麦克风A压限", "MIC A Limit", "AdvGroupBox1", 1, false},
-      {"压限启动电平", "Limit Level", nullptr, 5, false},
-      {"压限启动时间", "Attack Time", nullptr, 5, false},
-      {"压限释放时间", "Release Time", nullptr, 5, false},
-      {"压缩比例", "Ratio", nullptr, 5, false},
-      {" 低通", "LPF", nullptr, 4, false},
-      {"麦克风A噪声门", "Mic A Noise", "AdvGroupBox16", 1, false},
-      {"启动电平", "Threshold\n", nullptr, 1, false},
-      {"启动时间", "Attack Time", nullptr, 1, false},
-      {"释放时间", "Release Time", nullptr, 1, false},
-      {"回声音量", "Echo Effect Vol", nullptr, 1, false},
-      {"回声直达声", "Echo Direct Vol", nullptr, 1, false},
-      {"回声预延时", "Echo Pre-Delay", nullptr, 1, false},
-      {"回声延时", "Echo Delay", nullptr, 1, false},
-      {"回声重复比率", "Echo Repeat", nullptr, 1, false},
-      {"右通道预延时", "Right Pre-delay", nullptr, 1, false},
-      {"右通道延时", "Right delay", nullptr, 1, false},
-      {"混响音量", "Echo Effect Vol", nullptr, 1, false},
-      {"混响直达声", "Rvb Direct Vol", nullptr, 1, false},
-      {"混响预延时", "Rvb PreDelay", nullptr, 1, false},
-      {"混响时间", "Rvb Time", nullptr, 1, false},
-      {"混响高低通", "Rvb LHP ", nullptr, 1, false},
-      {"混响", "Reverb", "RvbToolButton", 1, false},
-      {"回声A", "Echo A", "EchoAToolButton", 1, false},
-      {"回声B", "Echo B", "EchoBToolButton", 1, false},
-      {"左通道延时 ", "Left Delay", "OutLDelayLabel", 1, false},
-      {"右通道延时 ", "Right Delay", "Label157", 1, false},
-      {"主输出压限", "Limit", "OutLimiteGroup", 1, false},
-      {"音乐电平", "Music Level", nullptr, 1, false},
-      {"麦克风电平", "Mic Level", nullptr, 1, false},
-      {"回声A效果电平", "EchoA Level", nullptr, 1, false},
-      {"回声B效果电平", "EchoB Level", nullptr, 1, false},
-      {"混响效果电平", "Rvb Effect Vol", nullptr, 1, false},
-      {"主输出分频", "HP/LP", "OutLHPGroup", 1, false},
-      {"音乐", "Music", "FormMusTabBtn,HintMusBtn", 2, false},
-      {"话筒A", "MIC A", "HintMicABtn", 1, false},
-      {"话筒B", "MIC B", "HintMicBBtn", 1, false},
-      {"动态均衡工作类型", "DEQ Work Type", nullptr, 3, false},
-      {"EQ PASS", "EQ PASS", "EQPassLabel", 1, false},
-      {"动态均衡", "Dynamic EQ", "FormDYNBtn", 1, false},
-      {"麦克A", "MIC A", "FormMICATabBtn", 1, false},
-      {"麦克B", "MIC B", "FormMICBTabBtn", 1, false},
-      {"效果", "Effect", "FormEFFTabBtn", 1, false},
-      {"主输出", "Main", "FormMAINTabBtn", 1, false},
-      {"环绕", "Surround", "FormSURTabBtn", 1, false},
-      {"中置", "Center", "FormCENTabBtn", 1, false},
-      {"超低音", "SUB", "FormSUBTabBtn", 1, false},
-      {"隐藏", "Hint", "FormHintTabBtn", 1, false},
-      {"English", "中文", "RzToolButton11", 1, true},
-      {"主音量", "Main Volume", "AdvTabSheet1", 1, false},
-      {"音乐音量", "Music Vol", "SysMusVolLabel", 1, false},
-      {"话筒音量", "Mic Vol", "SysMicVolLabel", 1, false},
-      {"效果音量", "Effect Vol", "SysEffVolLabel", 1, false},
-      {"0", "Music Vol", "musLabel,micLabel,EffLabel", 3, true},
-      {"调用出厂模式：", "Factory default setting：  ", "SysFactoryLabel", 1, false},
-      {"调用出厂模式时候，音量不会变化", "The factory pattern volume will not change\n",
-       "SysFactoryNoteLabel", 1, false},
-      {"调用用户模式：", "User mode setting：", "SysUserModeLabel", 1, false},
-      {"音量跟随", "Main volume", "SysVolRunGroup", 1, false},
-      {"警告：音量跟随功能，如果控制不好则\n可能导致音量突然增大，对你的系统有\n破坏性的影响，建议禁用，慎用"
+const std::vector<ControlText>& controlTexts() {
+  // Text id, Chinese, English, the controls that builders give the text to by name (the others name the
+  // text as they create the control).
+  static const std::vector<ControlText> kTexts = {
+      {"music.key", "变调", "  Key \ncontrol", nullptr},
+      {"music.optical-volume", "光纤音量", "OPTI Vol", nullptr},
+      {"music.in2-volume", "输入2音量", "In2 Vol", nullptr},
+      {"music.in1-volume", "输入1音量", "In1 Vol", nullptr},
+      {"filter.low-pass", "低通", "LPF", nullptr},
+      {"filter.high-pass", "高通", "HPF", nullptr},
+      {"filter.low-pass-frequency", " 低通", "LP", nullptr},
+      {"filter.high-pass-frequency", "高通", "HP", nullptr},
+      {"music.analog-gain", "模拟增益", "Analog Gain", nullptr},
+      {"music.input-select", "输入选择", "Input", nullptr},
+      {"band.gain", "增益", "Gain", nullptr},
+      {"band.type", "类型", "Type", nullptr},
+      {"band.frequency", "频率", "Hz", nullptr},
+      {"band.q", "Q值", "Q", nullptr},
+      {"mic.input-level", "输入电平", "Input Level", nullptr},
+      {"mic.feedback", "啸叫抑制", "Feedback", nullptr},
+      {"mic.limiter", "麦克风A压限", "MIC A Limit", "AdvGroupBox1"},
+      {"limiter.threshold", "压限启动电平", "Limit Level", nullptr},
+      {"limiter.attack", "压限启动时间", "Attack Time", nullptr},
+      {"limiter.release", "压限释放时间", "Release Time", nullptr},
+      {"limiter.ratio", "压缩比例", "Ratio", nullptr},
+      {"filter.low-pass-type", " 低通", "LPF", nullptr},
+      {"mic.noise-gate", "麦克风A噪声门", "Mic A Noise", "AdvGroupBox16"},
+      {"gate.threshold", "启动电平", "Threshold\n", nullptr},
+      {"gate.attack", "启动时间", "Attack Time", nullptr},
+      {"gate.release", "释放时间", "Release Time", nullptr},
+      {"echo.effect-level", "回声音量", "Echo Effect Vol", nullptr},
+      {"echo.direct-level", "回声直达声", "Echo Direct Vol", nullptr},
+      {"echo.pre-delay", "回声预延时", "Echo Pre-Delay", nullptr},
+      {"echo.delay", "回声延时", "Echo Delay", nullptr},
+      {"echo.repeat", "回声重复比率", "Echo Repeat", nullptr},
+      {"echo.right-pre-delay", "右通道预延时", "Right Pre-delay", nullptr},
+      {"echo.right-delay", "右通道延时", "Right delay", nullptr},
+      {"reverb.effect-level", "混响音量", "Echo Effect Vol", nullptr},
+      {"reverb.direct-level", "混响直达声", "Rvb Direct Vol", nullptr},
+      {"reverb.pre-delay", "混响预延时", "Rvb PreDelay", nullptr},
+      {"reverb.time", "混响时间", "Rvb Time", nullptr},
+      {"reverb.filters", "混响高低通", "Rvb LHP ", nullptr},
+      {"tab.reverb", "混响", "Reverb", "RvbToolButton"},
+      {"tab.echo-a", "回声A", "Echo A", "EchoAToolButton"},
+      {"tab.echo-b", "回声B", "Echo B", "EchoBToolButton"},
+      {"out.left-delay", "左通道延时 ", "Left Delay", "OutLDelayLabel"},
+      {"out.right-delay", "右通道延时 ", "Right Delay", "Label157"},
+      {"out.limiter", "主输出压限", "Limit", "OutLimiteGroup"},
+      {"out.music-level", "音乐电平", "Music Level", nullptr},
+      {"out.mic-level", "麦克风电平", "Mic Level", nullptr},
+      {"out.echo-a-level", "回声A效果电平", "EchoA Level", nullptr},
+      {"out.echo-b-level", "回声B效果电平", "EchoB Level", nullptr},
+      {"out.reverb-level", "混响效果电平", "Rvb Effect Vol", nullptr},
+      {"out.filters", "主输出分频", "HP/LP", "OutLHPGroup"},
+      {"tab.music", "音乐", "Music", "FormMusTabBtn,HintMusBtn"},
+      {"tab.hidden-mic-a", "话筒A", "MIC A", "HintMicABtn"},
+      {"tab.hidden-mic-b", "话筒B", "MIC B", "HintMicBBtn"},
+      {"deq.work-type", "动态均衡工作类型", "DEQ Work Type", nullptr},
+      {"tools.eq-pass", "EQ PASS", "EQ PASS", "EQPassLabel"},
+      {"tab.dynamic-eq", "动态均衡", "Dynamic EQ", "FormDYNBtn"},
+      {"tab.mic-a", "麦克A", "MIC A", "FormMICATabBtn"},
+      {"tab.mic-b", "麦克B", "MIC B", "FormMICBTabBtn"},
+      {"tab.effect", "效果", "Effect", "FormEFFTabBtn"},
+      {"tab.main", "主输出", "Main", "FormMAINTabBtn"},
+      {"tab.surround", "环绕", "Surround", "FormSURTabBtn"},
+      {"tab.centre", "中置", "Center", "FormCENTabBtn"},
+      {"tab.sub", "超低音", "SUB", "FormSUBTabBtn"},
+      {"tab.hidden", "隐藏", "Hint", "FormHintTabBtn"},
+      {"tab.language", "English", "中文", "RzToolButton11"},
+      {"panel.volumes", "主音量", "Main Volume", "AdvTabSheet1"},
+      {"panel.music-volume", "音乐音量", "Music Vol", "SysMusVolLabel"},
+      {"panel.mic-volume", "话筒音量", "Mic Vol", "SysMicVolLabel"},
+      {"panel.effect-volume", "效果音量", "Effect Vol", "SysEffVolLabel"},
+      {"panel.mark-value", "0", "Music Vol", "musLabel,micLabel,EffLabel"},
+      {"panel.factory-presets", "调用出厂模式：", "Factory default setting：  ", "SysFactoryLabel"},
+      {"panel.factory-note", "调用出厂模式时候，音量不会变化", "The factory pattern volume will not change\n",
+       "SysFactoryNoteLabel"},
+      {"panel.user-presets", "调用用户模式：", "User mode setting：", "SysUserModeLabel"},
+      {"panel.volume-follow", "音量跟随", "Main volume", "SysVolRunGroup"},
+      {"panel.volume-follow-warning",
+       "警告：音量跟随功能，如果控制不好则\n可能导致音量突然增大，对你的系统有\n破坏性的影响，建议禁用，慎用"
        "！！！",
        "Warning:Please use carefully,\noverloaded signal will cause \ndamage to the system.",
-       "SysVolRunWarnLabel", 1, false},
-      {"音量控制", "Volume Set", "AdvTabSheet2", 1, false},
-      {"面板键盘自动锁定", "Key panel lock ", "SysPanelGroup", 1, false},
-      {"效果最大音量", "Max effect volume ", "SysEffMaxVolLabel", 1, false},
-      {"效果起始音量", "Initial effect volume", "SysEffStartVolLabel", 1, false},
-      {"话筒最大音量", "Max mic volume ", "SysMicMaxVolLabel", 1, false},
-      {"话筒起始音量", "Initial mic volume", "SysMicStartVolLabel", 1, false},
-      {"音乐最大音量", "Max music volume ", "SysMusMaxVolLabel", 1, false},
-      {"音乐起始音量", "Initial music volume", "SysMusStartVolLabel", 1, false},
-      {"面板键盘自动锁密码修改", "Modify Auto Key Lock Password", "PassPanelGroup", 1, false},
-      {"旧密码", "Old:", "PassPanelOldLabel", 1, true},
-      {"新密码", "New:", "PassPanelNewLabel", 1, true},
-      {"系统设定", "System setting", "AdvTabSheet3", 1, false},
-      {"用户/管理员模式", "User/Manager Mode", "SysUserGroup", 1, false},
-      {"保存 / 调用模式", "Load/Save Mode", "SysModeGroup", 1, false},
-      {"模式", "Mode", "SysModeLabel", 1, false},
-      {"名称", "Name", "SysModeNameLabel", 1, false},
-      {"用户", "User", "SysUserLabel", 1, false},
-      {"管理员", "admin", "SysManagerLabel", 1, false},
-      {"密码修改", "Modify System Password", "SysPassGroup", 1, false},
-      {"旧密码", "Old", "SysPassOldLabel", 1, true},
-      {"新密码", "New", "SysPassNewLabel", 1, true},
-      {"确定", "confirm", "SysPassRepeatLabel", 1, true},
-      {"模式名称", "Mode Name:", "Label126", 1, false},
+       "SysVolRunWarnLabel"},
+      {"panel.volume-settings", "音量控制", "Volume Set", "AdvTabSheet2"},
+      {"panel.panel-lock", "面板键盘自动锁定", "Key panel lock ", "SysPanelGroup"},
+      {"panel.effect-max", "效果最大音量", "Max effect volume ", "SysEffMaxVolLabel"},
+      {"panel.effect-start", "效果起始音量", "Initial effect volume", "SysEffStartVolLabel"},
+      {"panel.mic-max", "话筒最大音量", "Max mic volume ", "SysMicMaxVolLabel"},
+      {"panel.mic-start", "话筒起始音量", "Initial mic volume", "SysMicStartVolLabel"},
+      {"panel.music-max", "音乐最大音量", "Max music volume ", "SysMusMaxVolLabel"},
+      {"panel.music-start", "音乐起始音量", "Initial music volume", "SysMusStartVolLabel"},
+      {"panel.panel-password", "面板键盘自动锁密码修改", "Modify Auto Key Lock Password", "PassPanelGroup"},
+      {"panel.panel-password-old", "旧密码", "Old:", "PassPanelOldLabel"},
+      {"panel.panel-password-new", "新密码", "New:", "PassPanelNewLabel"},
+      {"panel.system", "系统设定", "System setting", "AdvTabSheet3"},
+      {"panel.user-admin", "用户/管理员模式", "User/Manager Mode", "SysUserGroup"},
+      {"panel.presets", "保存 / 调用模式", "Load/Save Mode", "SysModeGroup"},
+      {"panel.preset", "模式", "Mode", "SysModeLabel"},
+      {"panel.preset-name", "名称", "Name", "SysModeNameLabel"},
+      {"panel.user", "用户", "User", "SysUserLabel"},
+      {"panel.admin", "管理员", "admin", "SysManagerLabel"},
+      {"panel.system-password", "密码修改", "Modify System Password", "SysPassGroup"},
+      {"panel.system-password-old", "旧密码", "Old", "SysPassOldLabel"},
+      {"panel.system-password-new", "新密码", "New", "SysPassNewLabel"},
+      {"panel.system-password-repeat", "确定", "confirm", "SysPassRepeatLabel"},
+      {"panel.new-preset-name", "模式名称", "Mode Name:", "Label126"},
+      {"music.input", "输入", "Input", nullptr},
+      {"music.input-setup", "输入设置", "Input Setup", nullptr},
+      {"filter.group", "高低通", "HP/LP", nullptr},
+      {"out.mixer", "混音", "Mixer", nullptr},
   };
-  return kPairs;
+  return kTexts;
 }
 
 const std::vector<FixedText>& fixedTexts() {
@@ -375,6 +374,10 @@ QString linkButtonText(int languageFlag, bool online) {
 
 namespace {
 
+constexpr const char* kTextIdProperty = "textId";
+constexpr const char* kChineseProperty = "textChinese";
+constexpr const char* kEnglishProperty = "textEnglish";
+
 // The tab widget a tab sheet belongs to, or nullptr.
 QTabWidget* sheetOwner(const QWidget* sheet) {
   if (!sheet || !sheet->parentWidget()) return nullptr;
@@ -385,7 +388,8 @@ QTabWidget* sheetOwner(const QWidget* sheet) {
   return tabs;
 }
 
-// Controls whose captions are texts at all (and may therefore be bilingual).
+}  // namespace
+
 bool hasCaption(const QObject* control) {
   if (qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractButton*>(control) ||
       qobject_cast<const QGroupBox*>(control))
@@ -393,34 +397,6 @@ bool hasCaption(const QObject* control) {
   auto* w = qobject_cast<const QWidget*>(control);
   return w && sheetOwner(w);
 }
-
-// Controls that may take a pair from their caption alone: plain labels, buttons that are not picture
-// buttons, captioned groups and tab sheets. Value panes and the like never do.
-bool matchesByCaption(const QObject* control) {
-  if (!hasCaption(control)) return false;
-  if (control->property("bmp").toBool()) return false;
-  const QString role = control->property("role").toString();
-  if (role == QLatin1String("pane") || role == QLatin1String("value") || role == QLatin1String("title") ||
-      role == QLatin1String("status"))
-    return false;
-  return true;
-}
-
-// Whether the control's Hint already names the English text of a later pair with the same Chinese text.
-bool otherPairNamed(const QObject* control, const std::vector<LanguagePair>& pairs, size_t from) {
-  const QString caption = controlCaption(control);
-  const QString english = hint(control);
-  for (size_t j = from + 1; j < pairs.size(); ++j)
-    if (caption == QString::fromUtf8(pairs[j].chinese) && english == QString::fromUtf8(pairs[j].english))
-      return true;
-  return false;
-}
-
-void mark(QObject* control, const LanguagePair& pair, int languageFlag) {
-  setBilingualText(control, QString::fromUtf8(pair.chinese), QString::fromUtf8(pair.english), languageFlag);
-}
-
-}  // namespace
 
 QString controlCaption(const QObject* control) {
   if (auto* l = qobject_cast<const QLabel*>(control)) return l->text();
@@ -444,105 +420,79 @@ void setControlCaption(QObject* control, const QString& caption) {
   }
 }
 
+const ControlText* controlText(const QString& id) {
+  static const QHash<QString, const ControlText*> byId = [] {
+    QHash<QString, const ControlText*> hash;
+    for (const ControlText& text : controlTexts()) hash.insert(QString::fromLatin1(text.id), &text);
+    return hash;
+  }();
+  return byId.value(id, nullptr);
+}
+
+QString textIdOf(const QString& chinese, const QString& english) {
+  for (const ControlText& text : controlTexts()) {
+    if (chinese == QString::fromUtf8(text.chinese) && english == QString::fromUtf8(text.english))
+      return QString::fromLatin1(text.id);
+  }
+  return {};
+}
+
+QString textId(const QObject* control) {
+  return control ? control->property(kTextIdProperty).toString() : QString();
+}
+
+void setTextId(QObject* control, const QString& id, int languageFlag) {
+  const ControlText* text = controlText(id);
+  if (!control || !text) return;
+  control->setProperty(kTextIdProperty, id);
+  control->setProperty(kChineseProperty, QVariant());
+  control->setProperty(kEnglishProperty, QVariant());
+  setControlCaption(control, QString::fromUtf8(languageFlag == 1 ? text->chinese : text->english));
+}
+
 bool isBilingual(const QObject* control) {
-  return control && control->property(kBilingualProperty).toBool();
+  return control && (!textId(control).isEmpty() || control->property(kChineseProperty).isValid());
+}
+
+QString bilingualText(const QObject* control, int languageFlag) {
+  if (const ControlText* text = controlText(textId(control)))
+    return QString::fromUtf8(languageFlag == 1 ? text->chinese : text->english);
+  if (!control) return {};
+  return control->property(languageFlag == 1 ? kChineseProperty : kEnglishProperty).toString();
 }
 
 void setBilingualText(QObject* control, const QString& chinese, const QString& english, int languageFlag) {
   if (!control) return;
-  const bool inChinese = languageFlag == 1;
-  setControlCaption(control, inChinese ? chinese : english);
-  setHint(control, inChinese ? english : chinese);
-  control->setProperty(kBilingualProperty, true);
+  control->setProperty(kTextIdProperty, QVariant());
+  control->setProperty(kChineseProperty, chinese);
+  control->setProperty(kEnglishProperty, english);
+  setControlCaption(control, languageFlag == 1 ? chinese : english);
 }
 
-namespace {
-
-// Marks the controls that pairs name; counts in `taken` how many each pair took.
-int markNamedControls(const ControlRegistry& controls, int languageFlag, std::vector<int>& taken) {
-  const std::vector<LanguagePair>& pairs = languagePairs();
-  int marked = 0;
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    if (!pairs[i].names) continue;
-    const QStringList names = QString::fromLatin1(pairs[i].names).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString& name : names) {
+int giveNamedTexts(const ControlRegistry& controls, int languageFlag) {
+  int given = 0;
+  for (const ControlText& text : controlTexts()) {
+    if (!text.names) continue;
+    const QString id = QString::fromLatin1(text.id);
+    for (const QString& name : QString::fromLatin1(text.names).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
       QObject* control = controls.named(name);
-      if (!control || !hasCaption(control)) continue;
-      if (!isBilingual(control)) ++marked;
-      mark(control, pairs[i], languageFlag);
-      ++taken[i];
+      if (!control || !hasCaption(control) || textId(control) == id) continue;
+      setTextId(control, id, languageFlag);
+      ++given;
     }
   }
-  return marked;
+  return given;
 }
 
-}  // namespace
-
-int installNamedLanguageTexts(const ControlRegistry& controls, int languageFlag) {
-  std::vector<int> taken(languagePairs().size(), 0);
-  return markNamedControls(controls, languageFlag, taken);
-}
-
-int installLanguageTexts(const ControlRegistry& controls, int languageFlag) {
-  const std::vector<LanguagePair>& pairs = languagePairs();
-  std::vector<int> taken(pairs.size(), 0);
-  // Named controls first, so that texts shared by several pairs land on the right controls.
-  int marked = markNamedControls(controls, languageFlag, taken);
-  // The other captioned controls by caption, in the order they were made.
-  QHash<QString, QList<QWidget*>> byCaption;
-  QList<QWidget*> candidates;
+void applyLanguage(const ControlRegistry& controls, int languageFlag) {
   for (QWidget* control : controls.controls()) {
-    if (isBilingual(control) || !matchesByCaption(control)) continue;
-    byCaption[controlCaption(control)].append(control);
-    candidates.append(control);
+    if (isBilingual(control)) setControlCaption(control, bilingualText(control, languageFlag));
   }
-  // Every control whose caption is the Chinese text of a pair takes the pair. A Chinese text that
-  // several pairs share goes first to the controls that already name a pair's English text in their
-  // Hint, then to the first pair's number of controls and the rest to the following pair.
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    const LanguagePair& pair = pairs[i];
-    if (pair.byNameOnly) continue;
-    const QString chinese = QString::fromUtf8(pair.chinese);
-    const QString english = QString::fromUtf8(pair.english);
-    const auto found = byCaption.constFind(chinese);
-    if (found == byCaption.constEnd()) continue;
-    bool sharedLater = false;
-    for (size_t j = i + 1; j < pairs.size(); ++j)
-      if (!pairs[j].byNameOnly && chinese == QString::fromUtf8(pairs[j].chinese)) sharedLater = true;
-    for (QWidget* control : *found) {
-      if (isBilingual(control) || hint(control) != english) continue;
-      mark(control, pair, languageFlag);
-      ++marked;
-      ++taken[i];
-    }
-    for (QWidget* control : *found) {
-      if (sharedLater && taken[i] >= pair.count) break;
-      if (isBilingual(control)) continue;
-      if (sharedLater && otherPairNamed(control, pairs, i)) continue;
-      mark(control, pair, languageFlag);
-      ++marked;
-      ++taken[i];
-    }
-  }
-  // Finally the page captions and groups that were built with their English text in the Hint.
-  for (QWidget* control : candidates) {
-    if (isBilingual(control)) continue;
-    const QString role = control->property("role").toString();
-    if (role != QLatin1String("rowCaption") && role != QLatin1String("pageGroup")) continue;
-    const QString english = hint(control);
-    if (english.isEmpty()) continue;
-    setBilingualText(control, controlCaption(control), english, languageFlag);
-    ++marked;
-  }
-  return marked;
 }
 
-void swapBilingualTexts(const ControlRegistry& controls) {
-  for (QWidget* control : controls.controls()) {
-    if (!isBilingual(control)) continue;
-    const QString caption = controlCaption(control);
-    setControlCaption(control, hint(control));
-    setHint(control, caption);
+void applyLanguage(const QList<QWidget*>& controls, int languageFlag) {
+  for (QWidget* control : controls) {
+    if (isBilingual(control)) setControlCaption(control, bilingualText(control, languageFlag));
   }
 }
 

@@ -1,10 +1,11 @@
 // Every text of the program in Chinese and English, in one table: the captions of the window's
 // controls, the fixed texts of the picture buttons, and every text set at run time (status texts,
-// messages, questions), keyed by what they say. A bilingual control carries the text of the current
-// language as its caption and the other language's text in its Hint; switching the language swaps the
-// two. Picture buttons, whose Hints hold states, get fixed texts instead.
+// messages, questions), keyed by text ids. Every bilingual control carries its text id from the moment it
+// is built, and a language switch shows each control the text of its id in the new language. Picture
+// buttons, whose Hints hold states, get fixed texts by name.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -183,18 +184,21 @@ class Language {
 UiText statusText(link::LinkStatus status);
 UiText messageText(link::LinkMessage message);
 
-// One Chinese caption with its English text. `names` lists, comma-separated, the controls known to
-// carry the pair; every other control whose caption equals `chinese` gets the pair as well, unless
-// `byNameOnly` is set (for texts such as "0" or "确定" that other controls show too). `count` is how
-// many controls of the window carry the pair.
-struct LanguagePair {
+// The text of a control in both languages, under its text id ("mic.limiter", "band.gain", "tab.main").
+// Builders give a control its text id when they create it; switching the language shows every control
+// the text of its id again, so nothing of the other language is kept in the control itself. `names`
+// lists, comma-separated, the controls that builders create by name and that take the text by that name
+// (see giveNamedTexts); nullptr when builders name the text as they create the control.
+struct ControlText {
+  const char* id;
   const char* chinese;
   const char* english;
   const char* names;
-  int count;
-  bool byNameOnly;
 };
-const std::vector<LanguagePair>& languagePairs();
+const std::vector<ControlText>& controlTexts();
+const ControlText* controlText(const QString& id);
+// The id of the text with exactly these two wordings, or an empty text.
+QString textIdOf(const QString& chinese, const QString& english);
 
 // Fixed texts of picture buttons, set by every language switch.
 struct FixedText {
@@ -210,23 +214,28 @@ QString linkButtonText(int languageFlag, bool online);
 // Caption of a label, button, group box or tab sheet (a tab sheet's caption is its tab text).
 QString controlCaption(const QObject* control);
 void setControlCaption(QObject* control, const QString& caption);
+// Controls whose captions are texts at all: labels, buttons, group boxes and tab sheets.
+bool hasCaption(const QObject* control);
 
-// Whether a control takes part in the caption/Hint swap.
-bool isBilingual(const QObject* control);
-// Sets the caption and Hint of a bilingual control from its two texts for the given language.
+// Gives a control its text id and shows the text in the given language.
+void setTextId(QObject* control, const QString& id, int languageFlag);
+// The control's text id; empty for none.
+QString textId(const QObject* control);
+// A text set at run time in both languages (status texts, the captions a page changes): kept on the
+// control in place of a text id, shown in the given language.
 void setBilingualText(QObject* control, const QString& chinese, const QString& english, int languageFlag);
+// Whether the control shows a text of both languages (a text id or a text set at run time).
+bool isBilingual(const QObject* control);
+// A bilingual control's text in a language; empty for other controls.
+QString bilingualText(const QObject* control, int languageFlag);
 
-// Gives every registered control that carries a pair its caption in the given language and the other
-// text in its Hint, and marks it bilingual. Run once, after all pages are built. Returns the number of
-// controls marked.
-int installLanguageTexts(const ControlRegistry& controls, int languageFlag);
-// Only the first step of installLanguageTexts: the pairs that name their controls. Marking those again
-// later changes nothing, so a window whose hidden sheets come later gives its first controls their texts
-// with this and runs installLanguageTexts once every control exists.
-int installNamedLanguageTexts(const ControlRegistry& controls, int languageFlag);
+// Gives the controls that texts name by control name their text ids. Builders run it on what they built.
+// Returns the number of controls given a text.
+int giveNamedTexts(const ControlRegistry& controls, int languageFlag);
 
-// Swaps caption and Hint of every bilingual registered control.
-void swapBilingualTexts(const ControlRegistry& controls);
+// Shows every bilingual control's text in the language.
+void applyLanguage(const ControlRegistry& controls, int languageFlag);
+void applyLanguage(const QList<QWidget*>& controls, int languageFlag);
 
 // Sets the fixed texts of the picture buttons (and LinkBtn) for the given language.
 void applyFixedTexts(const ControlRegistry& controls, int languageFlag, bool linkOnline);

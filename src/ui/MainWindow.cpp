@@ -106,7 +106,7 @@ MainWindow::MainWindow(QWidget* parent, bool buildHiddenPagesLater) : QWidget(pa
 
   // Page contents, then the graph: its plot, grid, labels and points.
   sheetSizes_ = pageSheetSizes(views_.sheets);
-  buildShownPageContents(controls_, views_.sheets, this, views_.pages);
+  pageBuilderControls_ = buildShownPageContents(controls_, views_.sheets, this, views_.pages);
   if (!buildHiddenPagesLater) buildHiddenPages();
   views_.graph.area = graph::GraphArea::install(views_.graph.plotPanel);
   controls_.add(views_.graph.area->plot());
@@ -118,13 +118,8 @@ MainWindow::MainWindow(QWidget* parent, bool buildHiddenPagesLater) : QWidget(pa
   controls_.add(views_.graph.area->bandLabel());
   views_.tools.eqPassLabel->raise();
 
-  // The texts of the controls that exist; with the hidden sheets still to come, only the texts given by
-  // control name, so that taking the rest by caption happens once, over every control (see Program).
-  if (hiddenPagesBuilt_) {
-    installLanguageTexts(controls_, 1);
-  } else {
-    installNamedLanguageTexts(controls_, 1);
-  }
+  // The texts the language table gives by control name; the builders gave every other control its text.
+  giveNamedTexts(controls_, 1);
   applyFixedTexts(controls_, 1, false);
 }
 
@@ -132,7 +127,8 @@ void MainWindow::buildHiddenPages() {
   if (hiddenPagesBuilt_) return;
   hiddenPagesBuilt_ = true;
   firstHiddenPageControl_ = controls_.controls().size();
-  buildOtherPageContents(controls_, views_.sheets, kSubTabColumn, sheetSizes_, views_.pages);
+  pageBuilderControls_ +=
+      buildOtherPageContents(controls_, views_.sheets, kSubTabColumn, sheetSizes_, views_.pages);
   // Built under a window that may already show: the sheets are hidden pages of their page controls, so
   // their new children stay out of sight until their sheet is chosen.
   emit hiddenPagesBuilt();

@@ -53,6 +53,9 @@ class MainWindow : public QWidget {
     return hiddenPagesBuilt_ ? controls_.controls().mid(firstHiddenPageControl_) : QList<QWidget*>();
   }
 
+  // What the page builders handed back: every control of the page sheets built so far.
+  const QList<QWidget*>& pageBuilderControls() const { return pageBuilderControls_; }
+
   ControlRegistry& controls() { return controls_; }
   const ControlRegistry& controls() const { return controls_; }
   const WindowViews& views() const { return views_; }
@@ -112,6 +115,7 @@ class MainWindow : public QWidget {
   void updateMaximiseIcon();
 
   ControlRegistry controls_;
+  QList<QWidget*> pageBuilderControls_;
   WindowViews views_;
   LockBox* lockBox_ = nullptr;
 

@@ -147,10 +147,12 @@ void Program::completeWindow() {
 }
 
 void Program::onHiddenPagesBuilt() {
-  // Taking texts by caption happens now, once, over every control; the fixed texts of the new controls.
-  installLanguageTexts(window.controls(), language.flag());
+  // The new sheets show the language of the moment: their texts by name, every text in the current
+  // language, the fixed texts of the new controls.
   ControlRegistry added;
   for (QWidget* control : window.hiddenPageControls()) added.add(control);
+  giveNamedTexts(added, language.flag());
+  applyLanguage(added, language.flag());
   applyFixedTexts(added, language.flag(), false);
   if (!started_) return;  // the start-up, still to come, finds a complete window
 

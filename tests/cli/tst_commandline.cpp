@@ -39,6 +39,8 @@ const char* VerbName(Verb verb) {
       return "eq export";
     case Verb::EqImport:
       return "eq import";
+    case Verb::List:
+      return "list";
   }
   return "";
 }
@@ -62,6 +64,7 @@ QString Summary(const Command& c) {
   if (c.json) parts << QStringLiteral("json");
   if (c.each) parts << QStringLiteral("each jobs=%1").arg(c.jobs);
   add("venue", c.venueFile);
+  if (c.markdown) parts << QStringLiteral("markdown");
   return parts.join(QLatin1Char(' '));
 }
 
@@ -77,6 +80,14 @@ class TestCommandLine : public QObject {
     QTest::addColumn<QString>("summary");
     QTest::newRow("get by name") << "get|MusGainEdit1"
                                  << "get target=MusGainEdit1";
+    QTest::newRow("get by id") << "get|music.eq1.gain"
+                               << "get target=music.eq1.gain";
+    QTest::newRow("set an output by id without its sound mode") << "set|out.sub.hpf.freq|40Hz"
+                                                                << "set target=out.sub.hpf.freq value=40Hz";
+    QTest::newRow("set a switch by its word") << "set|mic-b.eq.pass|on"
+                                              << "set target=mic-b.eq.pass value=on";
+    QTest::newRow("list of a page as Markdown") << "list|--page|mic-b|--markdown"
+                                                << "list page=mic-b markdown";
     QTest::newRow("get by address, options first")
         << "--port|/dev/pts/7|--port=/dev/pts/9|--no-system-ports|--json|get|0.12"
         << "get target=0.12 port=/dev/pts/7 port=/dev/pts/9 only-ports json";
@@ -164,7 +175,19 @@ class TestCommandLine : public QObject {
     QTest::newRow("page with an address") << "get|--page|mic-b|0.12"
                                           << "--page applies to names";
     QTest::newRow("page for another command") << "dump|--page|music"
-                                              << "--page applies to get and set";
+                                              << "--page applies to get, set and list";
+    QTest::newRow("page with an id") << "get|--page|mic-b|mic-a.feedback"
+                                     << "--page applies to names, not to ids";
+    QTest::newRow("unknown id") << "get|music.eq16.gain"
+                                << "no parameter is called \"music.eq16.gain\"";
+    QTest::newRow("markdown for another command") << "dump|--markdown"
+                                                  << "--markdown applies to list only";
+    QTest::newRow("json and markdown") << "list|--json|--markdown"
+                                       << "not both";
+    QTest::newRow("a switch word it does not know") << "set|mic-b.eq.pass|maybe"
+                                                    << "one of off, on or a number 0..1";
+    QTest::newRow("a shelf Q by id has the shelf range") << "set|music.eq1.shelf-q|2.0"
+                                                         << "takes 0.40..1.60";
     QTest::newRow("unknown page") << "get|--page|bass|MusGainEdit1"
                                   << "unknown page \"bass\"";
     QTest::newRow("block past the control block") << "get|31.0"
@@ -261,7 +284,7 @@ class TestCommandLine : public QObject {
   void helpTexts_data() {
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QString>("opening");
-    for (const char* topic : {"get", "set", "dump", "backup", "restore", "presets", "preset", "eq"})
+    for (const char* topic : {"get", "set", "dump", "list", "backup", "restore", "presets", "preset", "eq"})
       QTest::newRow(topic) << topic << QStringLiteral("Usage: sonexa-cli %1").arg(topic);
     QTest::newRow("overview") << ""
                               << "Usage: sonexa-cli [OPTIONS] COMMAND";

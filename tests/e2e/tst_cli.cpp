@@ -180,6 +180,67 @@ class TestCliEndToEnd : public QObject {
     window.link.closeRequest();
   }
 
+  // An id and the control name of the same parameter give the same reading; an output id without its
+  // sound mode takes the processor's.
+  void idsReadWhatNamesRead_data() {
+    QTest::addColumn<QStringList>("byName");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("music band 1 gain") << QStringList{"MusGainEdit1"} << "music.eq1.gain";
+    QTest::newRow("echo B delay") << QStringList{"--page", "echo-b", "EchoTimeBar"} << "echo-b.delay";
+    QTest::newRow("subwoofer music level, mode left out")
+        << QStringList{"--page", "sub", "MainMusLevelBar"} << "out.sub.music.level";
+  }
+  void idsReadWhatNamesRead() {
+    QFETCH(QStringList, byName);
+    QFETCH(QString, id);
+    CliRig rig;
+    rig.proc().setWord(0, kOutputModeIndex, kModeDisco);
+    rig.proc().setWord(0, 12, 105);
+    rig.proc().setWord(24, 5, 100);
+    rig.proc().setWord(22, 0, 90);
+    const Run name = rig.run(QStringList{QStringLiteral("get")} + byName);
+    QVERIFY2(name.exitCode == 0, Explain(name));
+    const Run byId = rig.run({QStringLiteral("get"), id});
+    QVERIFY2(byId.exitCode == 0, Explain(byId));
+    QCOMPARE(byId.out, name.out);
+    QVERIFY2(byId.json()
+                 .object()
+                 .value(QStringLiteral("id"))
+                 .toString()
+                 .startsWith(id.section(QLatin1Char('.'), 0, 1)),
+             byId.out.constData());
+  }
+
+  void setByIdWritesWhatSetByNameWrites() {
+    CliRig byName;
+    const Run name = byName.run({QStringLiteral("set"), QStringLiteral("MicGainEdit2"),
+                                 QStringLiteral("--page"), QStringLiteral("mic-b"), QStringLiteral("-3dB")});
+    QVERIFY2(name.exitCode == 0, Explain(name));
+    CliRig byId;
+    const Run id =
+        byId.run({QStringLiteral("set"), QStringLiteral("mic-b.eq2.gain"), QStringLiteral("-3dB")});
+    QVERIFY2(id.exitCode == 0, Explain(id));
+    QCOMPARE(WordWrites(byId.fromPc), WordWrites(byName.fromPc));
+    QCOMPARE(WordWrites(byId.fromPc), std::vector<Bytes>{EncodeWordWrite(MakeAddress(3, 22), 105)});
+    QCOMPARE(id.out, QByteArray("mic-b.eq2.gain = -3.0dB (raw 105, 0x0316)\n"));
+    // A switch without a control of its own, by its word.
+    CliRig pass;
+    const Run on = pass.run({QStringLiteral("set"), QStringLiteral("echo-b.eq.pass"), QStringLiteral("on")});
+    QVERIFY2(on.exitCode == 0, Explain(on));
+    QCOMPARE(int(pass.proc().word(24, 13)), 1);
+  }
+
+  // docs/parameters.md is what the tool prints, and listing never opens the line.
+  void listMarkdownIsTheDocument() {
+    CliRig rig;
+    const Run run = rig.run({QStringLiteral("list"), QStringLiteral("--markdown")});
+    QVERIFY2(run.exitCode == 0, Explain(run));
+    QFile doc(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../docs/parameters.md"));
+    QVERIFY(doc.open(QIODevice::ReadOnly));
+    QVERIFY2(run.out == doc.readAll(), "docs/parameters.md is not what sonexa-cli list --markdown prints");
+    QVERIFY(rig.fromPc.isEmpty());
+  }
+
   void setWritesExactlyOneWord() {
     CliRig rig;
     const Run run = rig.run({QStringLiteral("set"), QStringLiteral("MusGainEdit1"), QStringLiteral("-3")});

@@ -1,5 +1,6 @@
-// Switching the captions between Chinese and English: each control's other text kept in its Hint, what is
-// never swapped, fixed texts, the link and language buttons, and switching twice restoring everything.
+// Switching the captions between Chinese and English: every control carries its text id from its builder
+// and shows that text in the language of the moment (every control of the window, both ways), what never
+// switches, fixed texts, the link and language buttons, sheets built later, and texts set at run time.
 
 #include <QApplication>
 #include <QGroupBox>
@@ -23,16 +24,20 @@ using testsupport::UiRig;
 
 namespace {
 
-struct Texts {
-  QString caption;
-  QString hint;
-};
+// The caption every registered control shows, by control.
+QMap<QObject*, QString> captions(const sonexa::ui::ControlRegistry& controls) {
+  QMap<QObject*, QString> shown;
+  for (QWidget* c : controls.controls())
+    if (sonexa::ui::hasCaption(c)) shown.insert(c, sonexa::ui::controlCaption(c));
+  return shown;
+}
 
-QMap<QObject*, Texts> bilingualTexts(QWidget& w) {
-  QMap<QObject*, Texts> texts;
-  for (QWidget* c : w.findChildren<QWidget*>())
-    if (sonexa::ui::isBilingual(c)) texts.insert(c, {sonexa::ui::controlCaption(c), sonexa::ui::hint(c)});
-  return texts;
+// Controls whose captions the fixed texts or the link presenter set on every switch.
+bool hasFixedText(const QObject* control) {
+  if (control->objectName() == QLatin1String("LinkBtn")) return true;
+  for (const sonexa::ui::FixedText& t : sonexa::ui::fixedTexts())
+    if (control->objectName() == QLatin1String(t.name)) return true;
+  return false;
 }
 
 }  // namespace
@@ -43,22 +48,11 @@ class LanguageTest : public QObject {
  private:
   std::unique_ptr<MainWindow> shared_;
 
-  // Every control of a bare widget tree, registered as the builders would.
-  static sonexa::ui::ControlRegistry registryOf(QWidget& window) {
-    sonexa::ui::ControlRegistry controls;
-    int n = 0;
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-      if (w->objectName().isEmpty()) w->setObjectName(QStringLiteral("control%1").arg(++n));
-      controls.add(w);
-    }
-    return controls;
-  }
-
  private slots:
   void initTestCase() { shared_ = std::make_unique<MainWindow>(); }
   void cleanupTestCase() { shared_.reset(); }
 
-  // A few controls of each kind start with the Chinese caption and keep the English text in their Hint.
+  // A few controls of each kind start with the Chinese caption and carry the text id of both wordings.
   void installed_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
@@ -106,25 +100,34 @@ class LanguageTest : public QObject {
     QFETCH(QString, english);
     QObject* control = shared_->findChild<QObject*>(name);
     QVERIFY(control);
-    QVERIFY(sonexa::ui::isBilingual(control));
+    QVERIFY(!sonexa::ui::textId(control).isEmpty());
     QCOMPARE(sonexa::ui::controlCaption(control), caption);
-    QCOMPARE(sonexa::ui::hint(control), english);
+    QCOMPARE(sonexa::ui::bilingualText(control, 1), caption);
+    QCOMPARE(sonexa::ui::bilingualText(control, 0), english);
   }
 
-  // Once the pages are built, every pair of the table is carried by at least one control.
-  void everyPairHasItsControls() {
-    QStringList missing;
-    for (const sonexa::ui::LanguagePair& pair : sonexa::ui::languagePairs()) {
-      const QString chinese = QString::fromUtf8(pair.chinese);
-      const QString english = QString::fromUtf8(pair.english);
-      int carriers = 0;
-      for (QWidget* c : shared_->findChildren<QWidget*>())
-        if (sonexa::ui::isBilingual(c) && sonexa::ui::controlCaption(c) == chinese &&
-            sonexa::ui::hint(c) == english)
-          ++carriers;
-      if (carriers == 0) missing << QStringLiteral("\"%1\"/\"%2\"").arg(chinese, english);
+  // Once the pages are built, every text of the table is carried by a control, every bilingual control
+  // carries a text id of the table (no wording outside it), and ids are unique.
+  void everyTextHasItsControls() {
+    QSet<QString> carried;
+    QStringList withoutId;
+    for (QWidget* c : shared_->controls().controls()) {
+      if (!sonexa::ui::isBilingual(c)) continue;
+      if (sonexa::ui::textId(c).isEmpty()) withoutId << c->objectName();
+      carried.insert(sonexa::ui::textId(c));
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
+    QVERIFY2(withoutId.isEmpty(),
+             qPrintable(QStringLiteral("no text id: ") + withoutId.join(QStringLiteral(", "))));
+    QStringList missing;
+    QSet<QString> ids;
+    for (const sonexa::ui::ControlText& text : sonexa::ui::controlTexts()) {
+      const QString id = QString::fromLatin1(text.id);
+      QVERIFY2(!ids.contains(id), qPrintable(id));
+      ids.insert(id);
+      if (!carried.contains(id)) missing << id;
+    }
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("carried by no control: ") + missing.join(QStringLiteral(", "))));
   }
 
   // Labels carrying numbers, panes, picture buttons and the model caption are not swapped.
@@ -145,20 +148,33 @@ class LanguageTest : public QObject {
     QVERIFY(!sonexa::ui::isBilingual(control));
   }
 
-  // Two switches restore every caption and hint, including a text that code set in between.
-  void switchTwiceRestores() {
+  // Every control of the window across a switch and back: a control with a text id shows the English
+  // text of its id, then the Chinese one again; every other caption stays as it was (fixed texts aside);
+  // a text that code set in between follows too.
+  void switchOverEveryControl() {
     UiRig rig(false);
-    MainWindow& w = rig.window();
+    const sonexa::ui::ControlRegistry& controls = rig.window().controls();
     auto& language = rig.program().languageSwitch;
-    const QMap<QObject*, Texts> before = bilingualTexts(w);
-    QVERIFY(before.size() > 100);
+    const QMap<QObject*, QString> before = captions(controls);
+    QVERIFY(before.size() > 300);
     language.SwitchLanguage(0);
     QCOMPARE(rig.program().language.flag(), 0);
+    QStringList wrong;
+    int switched = 0;
     for (auto it = before.begin(); it != before.end(); ++it) {
-      QCOMPARE(sonexa::ui::controlCaption(it.key()), it.value().hint);
-      QCOMPARE(sonexa::ui::hint(it.key()), it.value().caption);
+      QObject* c = it.key();
+      if (hasFixedText(c)) continue;
+      const sonexa::ui::ControlText* text = sonexa::ui::controlText(sonexa::ui::textId(c));
+      const QString expected = text                         ? QString::fromUtf8(text->english)
+                               : sonexa::ui::isBilingual(c) ? sonexa::ui::bilingualText(c, 0)
+                                                            : it.value();
+      switched += sonexa::ui::isBilingual(c);
+      if (sonexa::ui::controlCaption(c) != expected) wrong << c->objectName();
     }
-    QObject* group = w.findChild<QObject*>(QStringLiteral("SysPassGroup"));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("in English: ") + wrong.join(QStringLiteral(", "))));
+    QVERIFY2(switched > 150, qPrintable(QString::number(switched)));
+
+    QObject* group = rig.window().findChild<QObject*>(QStringLiteral("SysPassGroup"));
     sonexa::ui::setBilingualText(group, QStringLiteral("麦克风B压限"), QStringLiteral("MiC B Limit"),
                                  rig.program().language.flag());
     QCOMPARE(sonexa::ui::controlCaption(group), QStringLiteral("MiC B Limit"));
@@ -166,12 +182,26 @@ class LanguageTest : public QObject {
     QCOMPARE(sonexa::ui::controlCaption(group), QStringLiteral("MiC B Limit"));
     language.SwitchLanguage(1);
     QCOMPARE(sonexa::ui::controlCaption(group), QStringLiteral("麦克风B压限"));
-    QCOMPARE(sonexa::ui::hint(group), QStringLiteral("MiC B Limit"));
     for (auto it = before.begin(); it != before.end(); ++it) {
       if (it.key() == group) continue;
-      QCOMPARE(sonexa::ui::controlCaption(it.key()), it.value().caption);
-      QCOMPARE(sonexa::ui::hint(it.key()), it.value().hint);
+      if (sonexa::ui::controlCaption(it.key()) != it.value()) wrong << it.key()->objectName();
     }
+    QVERIFY2(wrong.isEmpty(),
+             qPrintable(QStringLiteral("back in Chinese: ") + wrong.join(QStringLiteral(", "))));
+  }
+
+  // Sheets built after a switch come up in the language of the moment.
+  void sheetBuiltLaterShowsTheCurrentLanguage() {
+    UiRig rig(false, false, true);
+    QVERIFY(!rig.window().hasHiddenPages());
+    rig.program().languageSwitch.SwitchLanguage(0);
+    rig.window().buildHiddenPages();
+    QVERIFY(rig.window().hasHiddenPages());
+    QCOMPARE(rig.find<QLabel>("OutRmsLevelLabel")->text(), QStringLiteral("Limit Level"));
+    QCOMPARE(rig.find<QLabel>("MicFBELabel")->text(), QStringLiteral("Feedback"));
+    QCOMPARE(rig.find<QLabel>("EchoTimeLabel")->text(), QStringLiteral("Echo Delay"));
+    rig.program().languageSwitch.SwitchLanguage(1);
+    QCOMPARE(rig.find<QLabel>("OutRmsLevelLabel")->text(), QStringLiteral("压限启动电平"));
   }
 
   void fixedTexts_data() {
@@ -289,32 +319,22 @@ class LanguageTest : public QObject {
     QCOMPARE(rig.messages.value(1), QStringLiteral("密码错误!"));
   }
 
-  // A Chinese text shared by two pairs gives the first pair to as many controls as it counts, in the
-  // order the controls were made, and the second pair to the rest.
-  void sharedChineseText() {
+  // A control keeps its text whatever code shows in it meanwhile: the switch shows the text of its id.
+  void textFollowsTheControlNotItsCaption() {
     QWidget window;
-    QList<QLabel*> labels;
-    for (int i = 0; i < 7; ++i) labels << new QLabel(QStringLiteral("高通"), &window);
-    auto* pane = new QLabel(QStringLiteral("高通"), &window);
-    pane->setProperty("role", QStringLiteral("pane"));
-    sonexa::ui::installLanguageTexts(registryOf(window), 1);
-    for (int i = 0; i < 7; ++i) {
-      QVERIFY(sonexa::ui::isBilingual(labels[i]));
-      QCOMPARE(sonexa::ui::hint(labels[i]), i < 5 ? QStringLiteral("HPF") : QStringLiteral("HP"));
-    }
-    QVERIFY(!sonexa::ui::isBilingual(pane));
-  }
-
-  // Installing in English gives English captions and Chinese hints; a label without a pair is left alone.
-  void installInEnglish() {
-    QWidget window;
-    auto* group = new QGroupBox(QStringLiteral("回声延时"), &window);
-    auto* other = new QLabel(QStringLiteral("回声高低通"), &window);
-    QCOMPARE(sonexa::ui::installLanguageTexts(registryOf(window), 0), 1);
-    QCOMPARE(group->title(), QStringLiteral("Echo Delay"));
-    QCOMPARE(sonexa::ui::hint(group), QStringLiteral("回声延时"));
-    QVERIFY(!sonexa::ui::isBilingual(other));
-    QCOMPARE(other->text(), QStringLiteral("回声高低通"));
+    window.setObjectName(QStringLiteral("window"));
+    auto* label = new QLabel(QStringLiteral("x"), &window);
+    label->setObjectName(QStringLiteral("label"));
+    sonexa::ui::setTextId(label, QStringLiteral("limiter.threshold"), 1);
+    QCOMPARE(label->text(), QStringLiteral("压限启动电平"));
+    label->setText(QStringLiteral("something else"));
+    sonexa::ui::ControlRegistry controls;
+    controls.add(label);
+    sonexa::ui::applyLanguage(controls, 0);
+    QCOMPARE(label->text(), QStringLiteral("Limit Level"));
+    sonexa::ui::applyLanguage(controls, 1);
+    QCOMPARE(label->text(), QStringLiteral("压限启动电平"));
+    QVERIFY(sonexa::ui::hint(label).isEmpty());  // nothing of the other language is kept in the control
   }
 };
 

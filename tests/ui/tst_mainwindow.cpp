@@ -237,7 +237,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(tab->parentWidget()->objectName(), QStringLiteral("RzGroupBox17"));
     QCOMPARE(sonexa::ui::tag(tab), tag);
     QCOMPARE(tab->text(), caption);
-    QCOMPARE(sonexa::ui::hint(tab), english);
+    QCOMPARE(sonexa::ui::bilingualText(tab, 0), english);
     QCOMPARE(!tab->isHidden(), visible);
   }
 

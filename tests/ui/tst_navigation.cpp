@@ -166,7 +166,7 @@ class NavigationTest : public QObject {
     QCOMPARE(p.pane("MicInputGainPane"), inputPane);
     QCOMPARE(p.text("MicFreEdit1"), frequency);
     QCOMPARE(p.find<QGroupBox>("AdvGroupBox1")->title(), QStringLiteral("麦克风B压限"));
-    QCOMPARE(hint(p.find("AdvGroupBox1")), QStringLiteral("MiC B Limit"));
+    QCOMPARE(bilingualText(p.find("AdvGroupBox1"), 0), QStringLiteral("MiC B Limit"));
     QVERIFY(p.writes().isEmpty());
 
     // An edit of the page lands in the block shown.
@@ -395,7 +395,7 @@ class NavigationTest : public QObject {
     p.press(tab.toLatin1().constData());
     QObject* c = p.find(control.toLatin1().constData());
     QCOMPARE(controlCaption(c), caption);
-    QCOMPARE(hint(c), other);
+    QCOMPARE(bilingualText(c, english ? 1 : 0), other);
   }
 
   // The language switch rewrites the shared captions for the page shown; the sheet stays.
@@ -408,7 +408,7 @@ class NavigationTest : public QObject {
     QCOMPARE(p.pageControl()->currentIndex(), int(kSheetMicrophone));
     p.press("RzToolButton11");
     QCOMPARE(p.find<QGroupBox>("AdvGroupBox1")->title(), QStringLiteral("麦克风B压限"));
-    QCOMPARE(hint(p.find("AdvGroupBox1")), QStringLiteral("MiC B Limit"));
+    QCOMPARE(bilingualText(p.find("AdvGroupBox1"), 0), QStringLiteral("MiC B Limit"));
   }
 
   void pageDependentControls_data() {

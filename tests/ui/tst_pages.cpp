@@ -371,7 +371,7 @@ class TestPages : public QObject {
     QVERIFY(control);
     if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), chinese);
     if (auto* group = qobject_cast<QGroupBox*>(control)) QCOMPARE(group->title(), chinese);
-    QCOMPARE(ui::hint(control), english);
+    QCOMPARE(ui::bilingualText(control, 0), english);
   }
 
   // Every text a value pane or edit can show fits inside it, and every caption fits in both languages.
@@ -400,7 +400,7 @@ class TestPages : public QObject {
       if (caption->property("role").toString() != QLatin1String("rowCaption")) continue;
       caption->ensurePolished();
       const QFontMetrics metrics(caption->font());
-      for (const QString& text : {caption->text(), ui::hint(caption)}) {
+      for (const QString& text : {caption->text(), ui::bilingualText(caption, 0)}) {
         const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
         for (const QString& line : lines) {
           QVERIFY2(metrics.horizontalAdvance(line) <= caption->width(),

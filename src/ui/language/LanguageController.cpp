@@ -38,7 +38,7 @@ void LanguageController::SwitchLanguage(int languageFlag) {
   language_.setFlag(languageFlag);
   // The button's Tag names the language its next click switches to.
   setTag(bar_.languageButton, 1 - language_.flag());
-  swapBilingualTexts(controls_);
+  applyLanguage(controls_, language_.flag());
   applyFixedTexts(controls_, language_.flag(), false);
   presenter_.languageChanged();
   emit languageChanged(language_.flag());

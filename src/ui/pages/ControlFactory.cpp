@@ -13,6 +13,7 @@
 #include "model/ValueEncoding.h"
 #include "ui/ControlData.h"
 #include "ui/ControlRegistry.h"
+#include "ui/LanguageTable.h"
 #include "ui/widgets/ClickLabel.h"
 #include "ui/widgets/SpinButtons.h"
 
@@ -113,12 +114,22 @@ QWidget* createControl(ControlRegistry& registry, const std::string& name, QWidg
   return createControl(registry, name.c_str(), parent);
 }
 
+void giveText(QWidget* control, const QString& chinese, const QString& english) {
+  const QString id = textIdOf(chinese, english);
+  if (!id.isEmpty()) {
+    setTextId(control, id, 1);
+  } else if (!english.isEmpty()) {
+    // A text the language table lacks still switches; the language tests name every such control.
+    setBilingualText(control, chinese, english, 1);
+  }
+}
+
 QLabel* createCaption(ControlRegistry& registry, QWidget* parent, const QString& name, const QString& chinese,
                       const QString& english) {
   auto* label = new QLabel(chinese, parent);
   label->setObjectName(name);
   label->setProperty("role", QStringLiteral("rowCaption"));
-  setHint(label, english);
+  giveText(label, chinese, english);
   registry.add(label);
   return label;
 }
@@ -128,7 +139,7 @@ QGroupBox* createGroup(ControlRegistry& registry, QWidget* parent, const QString
   auto* group = new QGroupBox(chinese, parent);
   group->setObjectName(name);
   group->setProperty("role", QStringLiteral("pageGroup"));
-  setHint(group, english);
+  giveText(group, chinese, english);
   registry.add(group);
   return group;
 }

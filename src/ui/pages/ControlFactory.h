@@ -24,8 +24,10 @@ QWidget* createControl(ControlRegistry& registry, const sonexa::ControlInfo& inf
 QWidget* createControl(ControlRegistry& registry, const char* name, QWidget* parent);
 QWidget* createControl(ControlRegistry& registry, const std::string& name, QWidget* parent);
 
-// A bilingual caption: Chinese text shown (the program starts in Chinese), the English text kept in the
-// Hint for the language switch.
+// Gives a control built with these two wordings its text id from the language table, showing Chinese (the
+// program starts in Chinese). An empty English text leaves the control in Chinese only.
+void giveText(QWidget* control, const QString& chinese, const QString& english);
+// A bilingual caption: the text id of its two wordings, Chinese shown.
 QLabel* createCaption(ControlRegistry& registry, QWidget* parent, const QString& name, const QString& chinese,
                       const QString& english);
 // A captioned group with the same bilingual rule for its title.

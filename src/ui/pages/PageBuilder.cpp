@@ -494,18 +494,21 @@ PageSheetSizes pageSheetSizes(const PageSheetsView& sheets) {
   return {sheets.pages->widget(kSheetMusic)->size(), sheets.effectPages->widget(0)->size()};
 }
 
-void buildShownPageContents(ControlRegistry& registry, const PageSheetsView& sheets, QWidget* window,
-                            PagesView& view) {
+BuiltControls buildShownPageContents(ControlRegistry& registry, const PageSheetsView& sheets, QWidget* window,
+                                     PagesView& view) {
+  const qsizetype first = registry.controls().size();
   // The hidden edit that stands for "no edit box" and fills reserved slots.
   QWidget* placeholder = createControl(registry, kPlaceholderEdit, window);
   placeholder->setGeometry(-200, -200, 40, 20);
   placeholder->hide();
   QWidget* music = sheets.pages->widget(kSheetMusic);
   BuildMusicPage(registry, music, PageRect(music->size()), view);
+  return registry.controls().mid(first);
 }
 
-void buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets, int hiddenPageLeft,
-                            const PageSheetSizes& sizes, PagesView& view) {
+BuiltControls buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets,
+                                     int hiddenPageLeft, const PageSheetSizes& sizes, PagesView& view) {
+  const qsizetype first = registry.controls().size();
   const auto sheet = [](QTabWidget* pages, int index) { return pages->widget(index); };
   BuildMicrophonePage(registry, sheet(sheets.pages, kSheetMicrophone), PageRect(sizes.page), view);
   BuildEchoPage(registry, sheet(sheets.effectPages, 0), PageRect(sizes.effect), view);
@@ -515,6 +518,7 @@ void buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& she
   BuildHiddenPage(registry, sheet(sheets.pages, kSheetHiddenEq), PageRect(sizes.page, hiddenPageLeft), view);
   BuildDynamicEqPage(registry, sheet(sheets.pages, kSheetDynamicEq), PageRect(sizes.page));
   placeOutputMuteButtons(view.output, true);
+  return registry.controls().mid(first);
 }
 
 void placeOutputMuteButtons(const OutputPageView& output, bool rightChannelShown) {

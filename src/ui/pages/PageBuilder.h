@@ -4,6 +4,7 @@
 // are built by separate calls, so that the window can show before it builds the sheets nobody sees yet.
 #pragma once
 
+#include <QList>
 #include <QSize>
 
 #include "ui/window/WindowViews.h"
@@ -22,13 +23,17 @@ struct PageSheetSizes {
 };
 PageSheetSizes pageSheetSizes(const PageSheetsView& sheets);
 
+// The named controls one builder call created and registered, in creation order.
+using BuiltControls = QList<QWidget*>;
+
 // Fills the music sheet and creates the hidden placeholder edit "Example" under `window`. Call once.
-void buildShownPageContents(ControlRegistry& registry, const PageSheetsView& sheets, QWidget* window,
-                            PagesView& view);
+// Returns what it built.
+BuiltControls buildShownPageContents(ControlRegistry& registry, const PageSheetsView& sheets, QWidget* window,
+                                     PagesView& view);
 // Fills the other sheets and places the output page's mute buttons side by side. The hidden-EQ page
-// starts `hiddenPageLeft` pixels in, to leave room for its variant tabs. Call once.
-void buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets, int hiddenPageLeft,
-                            const PageSheetSizes& sizes, PagesView& view);
+// starts `hiddenPageLeft` pixels in, to leave room for its variant tabs. Call once. Returns what it built.
+BuiltControls buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets,
+                                     int hiddenPageLeft, const PageSheetSizes& sizes, PagesView& view);
 
 // Places the output page's mute buttons: side by side while the right channel is shown (main and
 // surround), the left one alone in the middle otherwise (centre and subwoofer).

@@ -60,7 +60,7 @@ QToolButton* makeTab(ControlRegistry& registry, QWidget* parent, const TabInfo& 
                      const char* kind) {
   auto* b = registered(registry, new QToolButton(parent), info.name);
   b->setText(QString::fromUtf8(info.chinese));
-  setHint(b, QString::fromUtf8(info.english));
+  setTextId(b, textIdOf(QString::fromUtf8(info.chinese), QString::fromUtf8(info.english)), 1);
   setTag(b, tag);
   b->setProperty("tab", QString::fromLatin1(kind));
   b->setProperty("selected", false);
@@ -118,7 +118,7 @@ PageBarView buildPageBar(ControlRegistry& registry, QWidget* bar) {
     QToolButton* tab = makeTab(registry, bar, kPageTabs[i], i, "page");
     tab->setMinimumWidth(48);
     tab->setFixedHeight(26);
-    fitBothLanguages(tab, hint(tab));
+    fitBothLanguages(tab, bilingualText(tab, 0));
     layout->addWidget(tab);
     view.pageTabs[static_cast<std::size_t>(i)] = tab;
   }
@@ -128,7 +128,7 @@ PageBarView buildPageBar(ControlRegistry& registry, QWidget* bar) {
   view.languageButton = makeTab(registry, bar, {"RzToolButton11", "English", "中文"}, 0, "lang");
   view.languageButton->setMinimumWidth(58);
   view.languageButton->setFixedHeight(24);
-  fitBothLanguages(view.languageButton, hint(view.languageButton));
+  fitBothLanguages(view.languageButton, bilingualText(view.languageButton, 0));
   layout->addWidget(view.languageButton);
 
   layout->addStretch(1);
