@@ -398,7 +398,7 @@ class MainWindowTest : public QObject {
   // With the start-up lock already shown, the first show leaves the page bar as it is.
   void startUpKeepsPageWhenLocked() {
     testsupport::UiRig rig(false);
-    rig.link().SetFirstSyncState(link::FirstSync::PanelShown);
+    rig.link().SetFirstSyncState(sonexa::link::FirstSync::PanelShown);
     int tabsPressed = 0;
     rig.model().Subscribe([&](const sonexa::ModelChange& c) {
       tabsPressed += c.kind == sonexa::ChangeKind::PageChanged && c.cause == sonexa::ChangeCause::Selection;
