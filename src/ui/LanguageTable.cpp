@@ -306,7 +306,7 @@ const TextPair& textPair(UiText text) {
       {UiText::EqModeDisco, {"热舞", "Disco"}},
       {UiText::EqModeDecode, {"解码", "decode"}},
       {UiText::PortAutomatic, {"自动搜索串口", "Search serial ports"}},
-      {UiText::PortSerial, {"串口", "COM"}},
+      {UiText::PortSerial, {"COM", "COM"}},  // the same in both: the caption does not follow a switch
       {UiText::PortNetwork, {"网络端口...", "Network port..."}},
       {UiText::PortNetworkPrompt,
        {"串口服务器的地址 (tcp://主机:端口 或 rfc2217://主机:端口):",
