@@ -149,7 +149,15 @@ void CliSession::await(std::function<bool()> condition, std::function<void()> ne
 void CliSession::onLinkStepped() {
   if (done_) return;
   if (view_.failure()) {
-    finish(kExitLink, FailureText(*view_.failure(), view_.lastActivity()));
+    std::string text = FailureText(*view_.failure(), view_.lastActivity());
+    // A network port says why it gave nothing: refused, no answer from the host, or a dropped connection.
+    std::string why;
+    for (const std::string& port : command_.ports) {
+      const std::string problem = driver_.serialPort().problemWith(port);
+      if (!problem.empty()) why += (why.empty() ? "" : "; ") + port + ": " + problem;
+    }
+    if (!why.empty()) text += " (" + why + ")";
+    finish(kExitLink, text);
     return;
   }
   if (condition_ && condition_()) {
@@ -171,6 +179,7 @@ void CliSession::whenLineFree(std::function<void()> next) {
 
 void CliSession::print(const std::string& text) {
   view_.endProgress();
+  if (options_.output) return options_.output(text);
   std::fputs(text.c_str(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -182,7 +191,11 @@ void CliSession::finish(int exitCode, const std::string& error) {
   condition_ = nullptr;
   next_ = nullptr;
   view_.endProgress();
-  if (!error.empty()) std::fprintf(stderr, "sonexa-cli: %s\n", error.c_str());
+  if (!error.empty() && options_.errorOutput) {
+    options_.errorOutput(error);
+  } else if (!error.empty()) {
+    std::fprintf(stderr, "sonexa-cli: %s\n", error.c_str());
+  }
   link::LinkController& link = driver_.controller();
   if (link.Online()) {
     // Goodbye to the processor, and make sure the frame has left before the program ends.

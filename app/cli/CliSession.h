@@ -22,6 +22,10 @@ namespace sonexa::cli {
 struct SessionOptions {
   bool showProgress = false;  // standard error is a terminal
   bool fastTimers = false;    // SONEXA_FAST_TIMERS: shorter link timer intervals, same tick counts
+  // Where results and the error line go instead of standard output and standard error (one session of
+  // many keeps them for the summary); the error comes without the "sonexa-cli: " in front.
+  std::function<void(const std::string& line)> output;
+  std::function<void(const std::string& error)> errorOutput;
 };
 
 class CliSession : public QObject {

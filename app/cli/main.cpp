@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "CliSession.h"
+#include "EachRun.h"
 #include "cli/CommandLine.h"
 #include "cli/EqFit.h"
+#include "cli/Venue.h"
+#include "presets/ParameterFolder.h"
 #include "cli/ParameterList.h"
 #include "cli/SetupDiff.h"
 #include "presets/ParameterFile.h"
@@ -104,6 +107,39 @@ int main(int argc, char** argv) {
   options.showProgress = ::isatty(STDERR_FILENO) == 1;
   const char* fast = std::getenv("SONEXA_FAST_TIMERS");
   options.fastTimers = fast && std::string(fast) == "1";
+  if (command.each) {
+    // The rooms: the venue file's, then those of --port, in the order given.
+    std::vector<Room> rooms;
+    if (!command.venueFile.empty()) {
+      std::string text;
+      if (const int error = sonexa::presets::ReadWholeFile(command.venueFile, text); error != 0) {
+        std::fprintf(stderr, "sonexa-cli: %s: %s\n", command.venueFile.c_str(),
+                     std::generic_category().message(error).c_str());
+        return kExitFile;
+      }
+      VenueRead venue = ParseVenue(text);
+      if (!venue.error.empty()) {
+        std::fprintf(stderr, "sonexa-cli: %s: %s\n", command.venueFile.c_str(), venue.error.c_str());
+        return kExitFile;
+      }
+      rooms = std::move(venue.rooms);
+    }
+    for (std::size_t i = 0; i < command.ports.size(); ++i) {
+      const Room room{command.portNames[i], command.ports[i]};
+      for (const Room& known : rooms) {
+        if (!room.name.empty() && known.name == room.name) {
+          std::fprintf(stderr, "sonexa-cli: the room %s is named twice\n", room.name.c_str());
+          return kExitUsage;
+        }
+      }
+      rooms.push_back(room);
+    }
+    EachRun run(command, std::move(rooms), options);
+    QObject::connect(&run, &EachRun::finished, &app, [](int code) { QCoreApplication::exit(code); });
+    run.start();
+    return app.exec();
+  }
+
   CliSession session(command, options);
   QObject::connect(&session, &CliSession::finished, &app, [](int code) { QCoreApplication::exit(code); });
   session.start();

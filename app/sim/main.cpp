@@ -1,4 +1,5 @@
-// sonexa-sim: a simulated processor on a pseudo-terminal, for demonstrations, training and tests.
+// sonexa-sim: a simulated processor on a pseudo-terminal or on TCP (as behind a serial device server), for
+// demonstrations, training and tests.
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -94,12 +95,19 @@ int main(int argc, char** argv) {
   }
 
   host.processor().setUnplugged(options.unplugged);
-  if (!host.start()) {
+  if (options.tcp) {
+    if (!host.startTcp(QString::fromStdString(options.tcpAddress), static_cast<quint16>(options.tcpPort),
+                       options.rfc2217)) {
+      std::fprintf(stderr, "sonexa-sim: cannot listen on %s:%d: %s\n", options.tcpAddress.c_str(),
+                   options.tcpPort, qPrintable(host.errorString()));
+      return 2;
+    }
+  } else if (!host.start()) {
     std::fprintf(stderr, "sonexa-sim: no pseudo-terminal: %s\n", qPrintable(host.errorString()));
     return 2;
   }
 
-  std::printf("%s\n", qPrintable(host.slavePath()));
+  std::printf("%s\n", qPrintable(options.tcp ? host.url() : host.slavePath()));
   std::fflush(stdout);
 
   // Report every problem in what the PC sends as it happens; with --verbose, every frame too.

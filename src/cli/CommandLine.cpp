@@ -8,6 +8,7 @@
 
 #include "cli/JsonText.h"
 #include "cli/ParameterAccess.h"
+#include "cli/Venue.h"
 #include "model/Registers.h"
 #include "presets/PresetNames.h"
 
@@ -37,12 +38,28 @@ Commands:
   help [COMMAND]                      this text, or the help of one command
 
 Options:
-  --port PATH          also search the serial port PATH, after the system's own ports
-                       (may be given more than once)
+  --port PATH          also search the port PATH, after the system's own ports (may be given more
+                       than once). PATH is a serial port (/dev/ttyUSB0) or a serial device server on
+                       the network: tcp://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet COM port
+                       control, which also sets the server's line to 115200 8N1)
   --no-system-ports    search only the --port paths
   --classic-pacing     send each download or upload step on the link's 100 ms tick after the previous
                        answer instead of at once (also the window's setting link/pacing=tick)
   --json               print the result of every command as JSON (queries always do)
+
+Many processors at once:
+  --each               run the command on every --port at the same time, each port one processor
+                       (the system's own ports are not searched); prints one line per processor,
+                       "NAME (PORT): result" or "NAME (PORT): exit N: error", in the order given, or
+                       with --json one array of {"port","name","exit","result","error"}
+  --port NAME=PATH     names the processor on PATH (a room); its files are named after it
+  --venue FILE         the rooms of a venue, one "NAME PATH" per line (# starts a comment); implies
+                       --each
+  --jobs N             at most N processors at a time (default 8)
+  With --each, backup FOLDER and eq export PAGE FOLDER write one file per room into the existing
+  FOLDER (NAME.Nddt, NAME.txt); restore and eq import take FOLDER/NAME.Nddt (NAME.txt) when given a
+  folder, or the same FILE for every room. The exit status is 0 only if every processor succeeded,
+  otherwise the highest status among them.
   -h, --help           this text; COMMAND --help for the help of one command
 
 PARAMETER is its id (music.eq1.gain, mic-a.hpf.freq, out.sub.sing.lpf.freq; see "list"), the name of
@@ -398,6 +415,7 @@ std::string HelpText(std::string_view topic) {
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   Command command;
   bool help = false;
+  bool jobsGiven = false;
   std::optional<std::string> pageText;
   std::map<std::string, std::string> fitOptions;  // eq fit's options by name, as typed
   std::vector<std::string> words;
@@ -424,7 +442,27 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (name == "--port") {
       const std::optional<std::string> path = value();
       if (!path || path->empty()) return Refuse("--port needs a PATH");
-      command.ports.push_back(*path);
+      const Room room = RoomFromPortOption(*path);
+      if (room.port.empty()) return Refuse("--port needs a PATH after NAME=");
+      if (!room.name.empty()) {
+        if (const std::string problem = RoomNameProblem(room.name); !problem.empty()) return Refuse(problem);
+        for (const std::string& known : command.portNames)
+          if (known == room.name) return Refuse("the room " + JsonString(room.name) + " is named twice");
+      }
+      command.ports.push_back(room.port);
+      command.portNames.push_back(room.name);
+    } else if (name == "--jobs") {
+      const std::optional<std::string> jobs = value();
+      if (!jobs || jobs->empty() || jobs->size() > 3 || jobs->find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(*jobs) < 1 || std::stoi(*jobs) > 256)
+        return Refuse("--jobs needs a number 1..256");
+      command.jobs = std::stoi(*jobs);
+      jobsGiven = true;
+    } else if (name == "--venue") {
+      const std::optional<std::string> file = value();
+      if (!file || file->empty()) return Refuse("--venue needs a FILE");
+      command.venueFile = *file;
+      command.each = true;
     } else if (name == "--page") {
       pageText = value();
       if (!pageText) return Refuse("--page needs a PAGE");
@@ -441,6 +479,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.systemPorts = false;
     } else if (name == "--json") {
       command.json = true;
+    } else if (name == "--each") {
+      command.each = true;
     } else if (name == "--classic-pacing") {
       command.classicPacing = true;
     } else if (name == "--markdown") {
@@ -451,8 +491,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return Refuse("unknown option " + Escaped(name));
     }
   }
-  if (!command.systemPorts && command.ports.empty())
+  if (!command.systemPorts && command.ports.empty() && command.venueFile.empty())
     return Refuse("--no-system-ports leaves nothing to search without a --port");
+  if (jobsGiven && !command.each) return Refuse("--jobs applies to --each");
+  if (command.each && command.ports.empty() && command.venueFile.empty())
+    return Refuse("--each needs the processors: --port PATH (one per processor) or --venue FILE");
+  if (command.each) command.systemPorts = false;
 
   if (words.empty()) {
     if (help) return command;

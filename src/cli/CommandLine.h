@@ -1,4 +1,5 @@
-// The console tool's command line: `sonexa-cli [--port PATH]... [--no-system-ports] [--json] COMMAND ...`
+// The console tool's command line: `sonexa-cli [--port [NAME=]PATH]... [--no-system-ports] [--json]
+// [--each [--jobs N] [--venue FILE]] COMMAND ...`
 // read into a Command, or refused with the reason. Everything that can be judged without the processor
 // (names, addresses, pages, preset numbers, typed values) is judged here, so a refused command line
 // never opens a port. Pure; safe for any input.
@@ -54,6 +55,10 @@ struct EqFitOptions {
 struct Command {
   Verb verb = Verb::Help;
   std::vector<std::string> ports;  // --port, in the order given; searched after the system's ports
+  std::vector<std::string> portNames;  // the room NAME of each --port NAME=URL, empty where none
+  bool each = false;               // --each (or --venue): the command runs on every port at once
+  int jobs = 8;                    // --jobs: at most this many processors at a time
+  std::string venueFile;           // --venue: the rooms' NAME URL lines
   bool systemPorts = true;         // false with --no-system-ports
   bool json = false;               // --json: results of every command as JSON (queries always are)
   bool classicPacing = false;      // --classic-pacing: transfer steps on the sequencer's tick

@@ -44,6 +44,12 @@ Factory settings (used when there is no state file yet):
   --preset-name N=TEXT      name of preset N (0..21), at most 20 characters; may be repeated
   --device-id HHHHHHHH      device identity, 4 bytes in hexadecimal (default 50470471)
 
+Network (instead of the pseudo-terminal; prints tcp://ADDRESS:PORT as the first line):
+  --tcp [ADDRESS:]PORT    serve on TCP, as a serial device server does: one client at a time, the
+                          others wait their turn. ADDRESS defaults to 127.0.0.1 (this machine only);
+                          PORT 0 takes any free port
+  --rfc2217               on TCP, speak Telnet with COM port control (prints rfc2217://...)
+
 Line:
   --max-words 1..125      words per block data frame (default 125)
   --baud N                line speed: bytes travel no faster than N baud allow, 10 bits a byte
@@ -126,6 +132,25 @@ bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOption
           return true;
         },
         "8 hexadecimal digits"}},
+      {"--tcp",
+       {[&](const std::string& v) {
+          // [ADDRESS:]PORT, the address an IPv4 one, a name or an IPv6 one in brackets.
+          const auto colon = v.rfind(':');
+          const std::string port = colon == std::string::npos ? v : v.substr(colon + 1);
+          long n = 0;
+          if (!ToInt(port, 0, 65535, n)) return false;
+          if (colon != std::string::npos) {
+            std::string address = v.substr(0, colon);
+            if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
+              address = address.substr(1, address.size() - 2);
+            if (address.empty()) return false;
+            o.tcpAddress = address;
+          }
+          o.tcp = true;
+          o.tcpPort = static_cast<int>(n);
+          return true;
+        },
+        "[ADDRESS:]PORT with PORT 0..65535"}},
       {"--max-words", {number(1, 125, s.maxWordsPerFrame), "1..125"}},
       {"--baud",
        {[&](const std::string& v) {
@@ -156,6 +181,8 @@ bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOption
       o.help = true;
     } else if (name == "--verbose" || name == "-v") {
       o.verbose = true;
+    } else if (name == "--rfc2217") {
+      o.rfc2217 = true;
     } else if (name == "--unplugged") {
       o.unplugged = true;
     } else if (name == "--ack-aa") {
@@ -176,6 +203,10 @@ bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOption
       error = "unknown option " + args[i] + " (see --help)";
       return false;
     }
+  }
+  if (o.rfc2217 && !o.tcp) {
+    error = "--rfc2217 needs --tcp";
+    return false;
   }
   return true;
 }

@@ -17,6 +17,11 @@ struct SimulatorOptions {
   bool verbose = false;    // --verbose: every frame in and out on stderr
   bool help = false;       // --help
   bool unplugged = false;  // --unplugged: answers nothing at all (a port with no processor)
+  // --tcp [ADDRESS:]PORT: serve on TCP instead of a pseudo-terminal (port 0: any free port)
+  bool tcp = false;
+  std::string tcpAddress = "127.0.0.1";
+  int tcpPort = 0;
+  bool rfc2217 = false;  // --rfc2217: on TCP, speak Telnet with COM port control
 };
 
 // Parses the arguments after the program name. False when an option is unknown or its value is

@@ -403,6 +403,14 @@ const TextPair& textPair(UiText text) {
                             "Devices on the network need the token (the address includes it)."}},
       {UiText::RemoteCopy, {"复制地址", "Copy address"}},
       {UiText::RemoteClose, {"关闭", "Close"}},
+      {UiText::PortAutomatic, {"自动搜索串口", "Search serial ports"}},
+      {UiText::PortSerial, {"COM", "COM"}},  // the same in both: the caption does not follow a switch
+      {UiText::PortNetwork, {"网络端口...", "Network port..."}},
+      {UiText::PortNetworkPrompt,
+       {"串口服务器的地址 (tcp://主机:端口 或 rfc2217://主机:端口):",
+        "Address of the serial device server (tcp://HOST:PORT or rfc2217://HOST:PORT):"}},
+      {UiText::PortNotNetwork, {"不是网络端口: %1\n%2", "Not a network port: %1\n%2"}},
+      {UiText::PortChoiceHint, {"搜索: %1", "Searching: %1"}},
   };
   static_assert(std::size(kRows) == static_cast<std::size_t>(UiText::Count), "every run-time text has a row");
   const auto index = static_cast<std::size_t>(text);

@@ -236,6 +236,13 @@ enum class UiText {
   RemoteOpen,        // served to the network: the token is needed
   RemoteCopy,
   RemoteClose,
+  // The port choice beside the connect button.
+  PortAutomatic,      // search every serial port
+  PortSerial,         // the button's caption while every serial port is searched
+  PortNetwork,        // the menu entry that asks for a network address
+  PortNetworkPrompt,  // the question for it
+  PortNotNetwork,     // %1 the text typed, %2 why
+  PortChoiceHint,     // %1 the port searched
   // Not a text: the number of texts above. Keep it last.
   Count,
 };

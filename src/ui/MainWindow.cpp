@@ -171,6 +171,21 @@ void MainWindow::buildTitleStrip() {
   connect(minButton_, &QToolButton::clicked, this, [this] { minimise(); });
   connect(maxButton_, &QToolButton::clicked, this, [this] { toggleMaximised(); });
   connect(closeButton_, &QToolButton::clicked, this, [this] { closeWindow(); });
+
+  // The port the search tries: every serial port, or one the user names (a device server's tcp:// or
+  // rfc2217:// address); its menu and texts belong to the port choice controller.
+  views_.portChoice = new QToolButton(titleStrip_);
+  views_.portChoice->setObjectName(QStringLiteral("PortChoiceBtn"));
+  views_.portChoice->setProperty("role", QStringLiteral("title"));
+  views_.portChoice->setPopupMode(QToolButton::InstantPopup);
+  views_.portChoice->setAutoRaise(true);
+  views_.portChoice->setFocusPolicy(Qt::NoFocus);
+  views_.portChoice->setCursor(Qt::PointingHandCursor);
+  views_.portChoice->setMaximumWidth(kPortChoiceWidth);
+  QPalette buttonPalette = views_.portChoice->palette();
+  buttonPalette.setColor(QPalette::ButtonText, Qt::white);
+  views_.portChoice->setPalette(buttonPalette);
+  controls_.add(views_.portChoice);
 }
 
 void MainWindow::buildCentre() {
@@ -236,6 +251,7 @@ void MainWindow::layoutRegions() {
   closeButton_->setGeometry(w - 44, 0, 44, kTitleHeight - 1);
   maxButton_->setGeometry(w - 88, 0, 44, kTitleHeight - 1);
   minButton_->setGeometry(w - 132, 0, 44, kTitleHeight - 1);
+  views_.portChoice->setGeometry(w - 140 - kPortChoiceWidth, 1, kPortChoiceWidth, kTitleHeight - 3);
 
   const int bodyHeight = h - kTitleHeight;
   right_->setGeometry(w - kRightWidth, kTitleHeight, kRightWidth, bodyHeight);

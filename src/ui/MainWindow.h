@@ -34,6 +34,7 @@ class MainWindow : public QWidget {
   static constexpr int kDesignWidth = 1204;
   static constexpr int kDesignHeight = 609;
   static constexpr int kTitleHeight = 25;
+  static constexpr int kPortChoiceWidth = 200;
   static constexpr int kRightWidth = 260;
   static constexpr int kPageBarHeight = 30;
   static constexpr int kPageAreaHeight = 229;

@@ -68,6 +68,7 @@ Program::Program(const ProgramOptions& options)
       access(model, link.controller(), navigation, window.views(), language, dialogs),
       languageSwitch(model, language, window.controls(), window.views().pageBar, presenter),
       history(model, link.controller(), navigation, binding, drag, language),
+      portChoice(*window.views().portChoice, link, language, dialogs),
       options_(options) {
   dialogs.setOwner(&window);
   presenter.attach(link, statusDialog);
@@ -89,6 +90,8 @@ Program::Program(const ProgramOptions& options)
   // while either has work: curves or dragged values waiting, or the spectrum on.
   QObject::connect(&window, &MainWindow::tick, &spectrum, [this] { spectrum.onTick(); });
   window.setTickWanted([this] { return graph.wantsTicks() || spectrum.on(); });
+  QObject::connect(&languageSwitch, &LanguageController::languageChanged, &portChoice,
+                   [this] { portChoice.refreshTexts(); });
   QObject::connect(&spectrum, &SpectrumController::switchedOn, &window, [this] { window.wakeTicks(); });
   QObject::connect(&languageSwitch, &LanguageController::languageChanged, &measure,
                    [this] { measure.retranslate(); });

@@ -40,6 +40,7 @@
 #include "ui/refresh/RefreshController.h"
 #include "ui/spectrum/SpectrumController.h"
 #include "ui/tools/ChannelToolsController.h"
+#include "ui/link/PortChoiceController.h"
 
 namespace sonexa::ui {
 
@@ -98,6 +99,7 @@ class Program {
   AccessController access;
   LanguageController languageSwitch;
   EditHistory history;
+  PortChoiceController portChoice;
 
  private:
   // Runs once, when the main window is first shown.

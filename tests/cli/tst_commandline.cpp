@@ -60,7 +60,8 @@ QString Summary(const Command& c) {
   add("file", c.file);
   if (c.preset >= 0) add("preset", std::to_string(c.preset));
   add("name", c.presetName);
-  for (const std::string& port : c.ports) add("port", port);
+  for (std::size_t i = 0; i < c.ports.size(); ++i)
+    add("port", (c.portNames[i].empty() ? "" : c.portNames[i] + "=") + c.ports[i]);
   if (!c.systemPorts) parts << QStringLiteral("only-ports");
   if (c.json) parts << QStringLiteral("json");
   if (c.verb == Verb::EqFit) {
@@ -76,6 +77,8 @@ QString Summary(const Command& c) {
     if (f.apply) parts << QStringLiteral("apply");
     if (!NeedsProcessor(c)) parts << QStringLiteral("offline");
   }
+  if (c.each) parts << QStringLiteral("each jobs=%1").arg(c.jobs);
+  add("venue", c.venueFile);
   if (c.markdown) parts << QStringLiteral("markdown");
   return parts.join(QLatin1Char(' '));
 }
@@ -134,6 +137,13 @@ class TestCommandLine : public QObject {
     QTest::newRow("eq fit to a target file over the whole band")
         << "eq|fit|mic-a|m.frd|--target|house.txt|--range|10,20000|--max-boost|1.5"
         << "eq fit page=mic-a measurement=m.frd target=house.txt range=10,20000 boost=1.5 offline";
+    QTest::newRow("network ports") << "--port|tcp://10.0.0.5:4001|--port|rfc2217://[::1]:2217|dump"
+                                   << "dump port=tcp://10.0.0.5:4001 port=rfc2217://[::1]:2217";
+    QTest::newRow("each port, named") << "--each|--port|room1=tcp://h:1|--port|/dev/ttyUSB0|backup|bk"
+                                      << "backup file=bk port=room1=tcp://h:1 port=/dev/ttyUSB0 only-ports "
+                                         "each jobs=8";
+    QTest::newRow("a venue is each") << "--venue|v.txt|--jobs=32|get|0.12"
+                                     << "get target=0.12 only-ports each jobs=32 venue=v.txt";
     QTest::newRow("overview") << "--help"
                               << "help";
     QTest::newRow("help of a command") << "set|--help"
@@ -166,6 +176,16 @@ class TestCommandLine : public QObject {
                                          << "--port needs a PATH";
     QTest::newRow("only ports, but none") << "--no-system-ports|dump"
                                           << "nothing to search";
+    QTest::newRow("each, but no ports") << "--each|dump"
+                                        << "--each needs the processors";
+    QTest::newRow("jobs without each") << "--jobs|4|--port|/dev/a|dump"
+                                       << "--jobs applies to --each";
+    QTest::newRow("no jobs at all") << "--each|--jobs|0|--port|/dev/a|dump"
+                                    << "--jobs needs a number 1..256";
+    QTest::newRow("a room named twice") << "--port|a=/dev/a|--port|a=/dev/b|dump"
+                                        << "the room \"a\" is named twice";
+    QTest::newRow("a room name that is a path") << "--port|..=/dev/a|dump"
+                                                << "cannot start with '.'";
     QTest::newRow("missing parameter") << "get"
                                        << "get needs a PARAMETER";
     QTest::newRow("extra argument") << "dump|now"

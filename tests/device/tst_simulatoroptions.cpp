@@ -60,6 +60,29 @@ class TestSimulatorOptions : public QObject {
     QVERIFY(!o.help);
   }
 
+  void networkOptions_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("rfc2217");
+    QTest::newRow("a port alone listens on this machine only") << "--tcp 4001" << "127.0.0.1" << 4001 << false;
+    QTest::newRow("every address, any free port") << "--tcp=0.0.0.0:0" << "0.0.0.0" << 0 << false;
+    QTest::newRow("IPv6 in brackets, COM port control") << "--tcp [::1]:2217 --rfc2217" << "::1" << 2217 << true;
+  }
+  void networkOptions() {
+    QFETCH(QString, line);
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    QFETCH(bool, rfc2217);
+    SimulatorOptions o;
+    std::string error;
+    QVERIFY2(ParseSimulatorOptions(Args(line), o, error), error.c_str());
+    QVERIFY(o.tcp);
+    QCOMPARE(QString::fromStdString(o.tcpAddress), address);
+    QCOMPARE(o.tcpPort, port);
+    QCOMPARE(o.rfc2217, rfc2217);
+  }
+
   void badValuesAreRefused_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("named");
@@ -89,6 +112,12 @@ class TestSimulatorOptions : public QObject {
                                    << "--state";
     QTest::newRow("unknown option") << "--colour blue"
                                     << "--colour";
+    QTest::newRow("port past 65535") << "--tcp 65536"
+                                     << "--tcp";
+    QTest::newRow("address without a port") << "--tcp 10.0.0.1:"
+                                            << "--tcp";
+    QTest::newRow("COM port control without TCP") << "--rfc2217"
+                                                  << "--rfc2217 needs --tcp";
   }
   void badValuesAreRefused() {
     QFETCH(QString, line);
@@ -126,7 +155,8 @@ class TestSimulatorOptions : public QObject {
                                "--drop-ack",     "--corrupt",         "--silent-after",
                                "--delay",        "--chunk ",          "--chunk-gap",
                                "--seed",         "--verbose",         "--unplugged",
-                               "--baud",         "--help"}) {
+                               "--baud",         "--tcp",          "--rfc2217",
+                               "--help"}) {
       QVERIFY2(help.contains(option), option);
     }
   }

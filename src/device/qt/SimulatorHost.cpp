@@ -6,8 +6,12 @@
 #include "device/qt/SimulatorHost.h"
 
 #include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <algorithm>
 #include <array>
+
+#include "link/Rfc2217.h"
 
 namespace sonexa::device {
 
@@ -21,6 +25,99 @@ SimulatorHost::SimulatorHost(const SimulatorSettings& settings, QObject* parent)
 
 SimulatorHost::~SimulatorHost() {
   stop();
+}
+
+bool SimulatorHost::isRunning() const {
+  return pty_.isOpen() || (server_ != nullptr && server_->isListening());
+}
+
+bool SimulatorHost::startTcp(const QString& address, quint16 port, bool rfc2217) {
+  if (isRunning()) return true;
+  QHostAddress host(address.isEmpty() || address == QLatin1String("localhost") ? QStringLiteral("127.0.0.1")
+                                                                               : address);
+  if (host.isNull()) {
+    error_ = QStringLiteral("not an address: %1").arg(address);
+    return false;
+  }
+  server_ = new QTcpServer(this);
+  if (!server_->listen(host, port)) {
+    error_ = server_->errorString();
+    delete server_;
+    server_ = nullptr;
+    return false;
+  }
+  error_.clear();
+  rfc2217_ = rfc2217;
+  connect(server_, &QTcpServer::newConnection, this, &SimulatorHost::serveNextClient);
+  return true;
+}
+
+QString SimulatorHost::url() const {
+  if (server_ == nullptr) return {};
+  QString host = server_->serverAddress().toString();
+  if (server_->serverAddress().protocol() == QAbstractSocket::IPv6Protocol) host = "[" + host + "]";
+  return QStringLiteral("%1://%2:%3")
+      .arg(rfc2217_ ? QStringLiteral("rfc2217") : QStringLiteral("tcp"), host)
+      .arg(server_->serverPort());
+}
+
+quint16 SimulatorHost::tcpPort() const {
+  return server_ ? server_->serverPort() : 0;
+}
+
+void SimulatorHost::serveNextClient() {
+  if (client_ != nullptr || server_ == nullptr) return;
+  while (server_->hasPendingConnections()) {
+    QTcpSocket* next = server_->nextPendingConnection();
+    if (next->state() != QAbstractSocket::ConnectedState) {
+      next->deleteLater();
+      continue;
+    }
+    client_ = next;
+    ++clientsServed_;
+    client_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // A new client starts on a quiet line: nothing owed to the one before reaches it.
+    pumpTimer_.stop();
+    pieces_.clear();
+    outgoing_.clear();
+    if (rfc2217_) telnet_ = std::make_unique<link::Rfc2217Server>();
+    connect(client_, &QTcpSocket::readyRead, this, &SimulatorHost::onClientReadable);
+    connect(client_, &QTcpSocket::disconnected, this, [this, next] {
+      if (client_ != next) return;
+      client_ = nullptr;
+      next->deleteLater();
+      serveNextClient();
+    });
+    if (client_->bytesAvailable() > 0) onClientReadable();
+    return;
+  }
+}
+
+void SimulatorHost::dropClient() {
+  if (client_ == nullptr) return;
+  QTcpSocket* dropped = client_;
+  client_ = nullptr;
+  dropped->disconnect(this);
+  dropped->abort();
+  dropped->deleteLater();
+  pumpTimer_.stop();
+  pieces_.clear();
+  outgoing_.clear();
+  serveNextClient();
+}
+
+void SimulatorHost::onClientReadable() {
+  if (client_ == nullptr) return;
+  const QByteArray bytes = client_->readAll();
+  if (bytes.isEmpty()) return;
+  const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                          static_cast<std::size_t>(bytes.size()));
+  if (!telnet_ || !rfc2217_) return takeInput(raw);
+  link::TelnetBytes data;
+  link::TelnetBytes reply;
+  telnet_->Receive(raw, data, reply);
+  if (!reply.empty()) client_->write(reinterpret_cast<const char*>(reply.data()), qint64(reply.size()));
+  if (!data.empty()) takeInput(data);
 }
 
 bool SimulatorHost::start() {
@@ -41,6 +138,17 @@ bool SimulatorHost::start() {
 
 void SimulatorHost::stop() {
   pumpTimer_.stop();
+  if (client_ != nullptr) {
+    client_->disconnect(this);
+    client_->abort();
+    client_->deleteLater();
+    client_ = nullptr;
+  }
+  if (server_ != nullptr) {
+    server_->close();
+    server_->deleteLater();
+    server_ = nullptr;
+  }
   delete readNotifier_;
   delete writeNotifier_;
   readNotifier_ = writeNotifier_ = nullptr;
@@ -63,7 +171,11 @@ void SimulatorHost::onReadable() {
     return;
   }
   if (n == 0) return;
-  const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(n));
+  takeInput(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+}
+
+void SimulatorHost::takeInput(std::span<const std::uint8_t> bytes) {
+  const long n = static_cast<long>(bytes.size());
   if (trace_) trace_(true, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   // The request is complete once its last byte has crossed the line.
   const qint64 now = nowUs();
@@ -115,7 +227,23 @@ void SimulatorHost::pump() {
 }
 
 void SimulatorHost::flushOutgoing() {
-  if (outgoing_.isEmpty() || !pty_.isOpen()) return;
+  if (outgoing_.isEmpty()) return;
+  if (server_ != nullptr) {
+    // The socket takes everything; it queues what the network cannot take yet.
+    if (client_ != nullptr) {
+      if (telnet_ && rfc2217_) {
+        const link::TelnetBytes encoded = telnet_->Encode(std::span(
+            reinterpret_cast<const std::uint8_t*>(outgoing_.constData()), std::size_t(outgoing_.size())));
+        client_->write(reinterpret_cast<const char*>(encoded.data()), qint64(encoded.size()));
+      } else {
+        client_->write(outgoing_);
+      }
+      emit bytesSent(static_cast<int>(outgoing_.size()));
+    }
+    outgoing_.clear();
+    return;
+  }
+  if (!pty_.isOpen()) return;
   const long n = pty_.writeSome(std::span(reinterpret_cast<const std::uint8_t*>(outgoing_.constData()),
                                           static_cast<std::size_t>(outgoing_.size())));
   if (n > 0) {

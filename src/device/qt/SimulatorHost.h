@@ -1,5 +1,6 @@
-// The simulated processor served on a pseudo-terminal from a Qt event loop, for tests and the simulator
-// tool. Answer delays and cutting into pieces happen here; the processor itself stays free of timing.
+// The simulated processor served on a pseudo-terminal or on TCP from a Qt event loop, for tests and the
+// simulator tool. Answer delays and cutting into pieces happen here; the processor itself stays free of
+// timing. On TCP it stands in for a serial device server: one client at a time, the others wait their turn.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "device/Pty.h"
@@ -16,6 +18,12 @@
 #include "device/SimulatorSettings.h"
 
 class QSocketNotifier;
+class QTcpServer;
+class QTcpSocket;
+
+namespace sonexa::link {
+class Rfc2217Server;
+}
 
 namespace sonexa::device {
 
@@ -31,10 +39,25 @@ class SimulatorHost : public QObject {
 
   // Opens the pseudo-terminal and starts serving; false (see errorString()) when it cannot.
   bool start();
+  // Serves on TCP instead: listens on `address` (127.0.0.1 when empty) and `port` (0: any free port).
+  // With `rfc2217` the line speaks Telnet with COM port control, as such a device server does. Clients
+  // are served one at a time in the order they connected; false (see errorString()) when it cannot listen.
+  bool startTcp(const QString& address, quint16 port, bool rfc2217 = false);
+  // The port name a program opens on TCP: tcp://127.0.0.1:PORT or rfc2217://...; empty otherwise.
+  QString url() const;
+  quint16 tcpPort() const;
+  // Drops the connection of the client being served (a cable pulled at the device server); the next
+  // waiting client is served. The listening goes on.
+  void dropClient();
+  // Whether a client is being served, and how many connections were served so far.
+  bool hasClient() const { return client_ != nullptr; }
+  int clientsServed() const { return clientsServed_; }
+  // The COM port settings the current or last rfc2217 client asked for (null before any).
+  const link::Rfc2217Server* comPortServer() const { return telnet_.get(); }
   // Stops serving and hangs up the pseudo-terminal (the cable is pulled); answers not yet sent are
   // dropped. The terminal's number stays taken until the host is started again or destroyed.
   void stop();
-  bool isRunning() const { return pty_.isOpen(); }
+  bool isRunning() const;
 
   // The port name the program opens, e.g. /dev/pts/7; empty while stopped.
   QString slavePath() const;
@@ -64,6 +87,9 @@ class SimulatorHost : public QObject {
 
   void onReadable();
   void onWritable();
+  void takeInput(std::span<const std::uint8_t> bytes);
+  void serveNextClient();
+  void onClientReadable();
   // Queues an answer that may start on the line at `earliestUs` (the host clock, in microseconds).
   void queueAnswer(const std::vector<std::uint8_t>& answer, qint64 earliestUs);
   // Microseconds one byte takes on the line; 0 without a line model.
@@ -73,6 +99,11 @@ class SimulatorHost : public QObject {
   void flushOutgoing();
 
   Pty pty_;
+  QTcpServer* server_ = nullptr;
+  QTcpSocket* client_ = nullptr;
+  bool rfc2217_ = false;
+  std::unique_ptr<link::Rfc2217Server> telnet_;
+  int clientsServed_ = 0;
   SimulatedProcessor processor_;
   QSocketNotifier* readNotifier_ = nullptr;
   QSocketNotifier* writeNotifier_ = nullptr;

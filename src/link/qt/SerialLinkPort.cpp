@@ -1,5 +1,6 @@
-// Listing, opening, writing and failure reporting of the QSerialPort link; see SerialLinkPort.h.
-// A failure is reported once per opened port; one that arrives after the port was reopened is dropped.
+// Listing, opening, writing and failure reporting of the processor's line; see SerialLinkPort.h. A
+// network name goes to the network port, everything else to the QSerialPort. A failure is reported once
+// per opened port; one that arrives after the port was reopened is dropped.
 
 #include "link/qt/SerialLinkPort.h"
 
@@ -15,16 +16,40 @@ SerialLinkPort::SerialLinkPort(QObject* parent) : StreamPort(parent) {
   clock_.start();
   connect(&serial_, &QSerialPort::readyRead, this, &SerialLinkPort::onReadyRead);
   connect(&serial_, &QSerialPort::errorOccurred, this, &SerialLinkPort::onError);
+  connect(&network_, &StreamPort::bytesReceived, this, &StreamPort::bytesReceived);
+  connect(&network_, &StreamPort::portFailed, this, [this] {
+    noteNetworkProblem();
+    emit portFailed();
+  });
 }
 
 SerialLinkPort::~SerialLinkPort() {
+  network_.disconnect(this);
   if (serial_.isOpen()) {
     Drain();
     serial_.close();
   }
 }
 
+void SerialLinkPort::noteNetworkProblem() {
+  const std::string name = networkName_.toStdString();
+  for (auto& [known, problem] : problems_) {
+    if (known == name) {
+      problem = network_.lastProblem();
+      return;
+    }
+  }
+  problems_.emplace_back(name, network_.lastProblem());
+}
+
+std::string SerialLinkPort::problemWith(const std::string& name) const {
+  for (const auto& [known, problem] : problems_)
+    if (known == name) return problem;
+  return {};
+}
+
 std::vector<std::string> SerialLinkPort::ListPorts() {
+  if (!chosenPort_.isEmpty()) return {chosenPort_.toStdString()};
   std::vector<std::string> names;
   if (listSystemPorts_) {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -37,6 +62,14 @@ std::vector<std::string> SerialLinkPort::ListPorts() {
 
 bool SerialLinkPort::Open(const std::string& name) {
   if (serial_.isOpen()) serial_.close();
+  if (onNetwork_) Close();
+  if (IsNetworkPortName(name)) {
+    onNetwork_ = true;
+    networkName_ = QString::fromStdString(name);
+    const bool opened = network_.Open(name);
+    noteNetworkProblem();
+    return opened;
+  }
   serial_.setPortName(QString::fromStdString(name));
   if (!serial_.open(QIODevice::ReadWrite)) {
     serial_.clearError();
@@ -61,14 +94,21 @@ bool SerialLinkPort::Open(const std::string& name) {
 }
 
 void SerialLinkPort::Close() {
+  if (onNetwork_) {
+    network_.Close();
+    noteNetworkProblem();
+    onNetwork_ = false;
+    return;
+  }
   if (serial_.isOpen()) serial_.close();
 }
 
 bool SerialLinkPort::IsOpen() const {
-  return serial_.isOpen();
+  return onNetwork_ ? network_.IsOpen() : serial_.isOpen();
 }
 
 bool SerialLinkPort::Write(const Bytes& frame) {
+  if (onNetwork_) return network_.Write(frame);
   if (!serial_.isOpen() || frame.empty()) return false;
   const qint64 written =
       serial_.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
@@ -77,11 +117,13 @@ bool SerialLinkPort::Write(const Bytes& frame) {
 }
 
 void SerialLinkPort::Pause(int milliseconds) {
+  if (onNetwork_) return network_.Pause(milliseconds);
   if (serial_.isOpen()) serial_.waitForBytesWritten(milliseconds + 50);
   QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
 void SerialLinkPort::Drain(int timeoutMs) {
+  if (onNetwork_) return network_.Drain(timeoutMs);
   if (!serial_.isOpen()) return;
   serial_.flush();
   if (serial_.bytesToWrite() > 0) serial_.waitForBytesWritten(timeoutMs);

@@ -169,6 +169,8 @@ struct HiddenPartsView {
 
 struct WindowViews {
   PageBarView pageBar;
+  // On the title strip, left of the window buttons: which port the search tries (PortChoiceBtn).
+  QToolButton* portChoice = nullptr;
   PageSheetsView sheets;
   ChannelToolsView tools;
   GraphPanelView graph;
