@@ -6,31 +6,21 @@
 namespace sonexa::remote {
 
 void WriteWords(ParameterModel& model, link::WritePipeline& pipeline, std::span<const PlannedWrite> words) {
-  bool shown = false;
+  // One group in the model (one announcement, which the window and the events follow), then the words
+  // leave one per acknowledgement.
+  std::vector<WordValue> group;
+  group.reserve(words.size());
   for (const PlannedWrite& word : words) {
-    const cli::Lookup lookup = cli::FindByAddress(word.deviceAddress);
-    if (!lookup.ref) continue;
-    // The pipeline writes at a page address of the current selection: for the moment of the store the
-    // selection is the one that reaches this word, then the window's own comes back with its view.
-    const SelectionState windowSelection = model.selection();
-    const ParamAddress slot = lookup.ref->pageAddress;
-    const int block = AddressBlock(slot);
-    const int index = AddressIndex(slot);
-    const int viewBefore = model.image().view(block, index);
-    {
-      RefreshScope quiet(model);  // the window hears of it below, at its own page address
-      model.selection() = lookup.ref->selection;
-      pipeline.SetParameter(slot, word.raw);
-      model.selection() = windowSelection;
-    }
-    if (DeviceAddress(slot, windowSelection) == word.deviceAddress) {
-      shown = true;
-    } else {
-      model.image().setView(block, index, viewBefore);
-    }
+    if (!cli::FindByAddress(word.deviceAddress).ref) continue;
+    group.push_back({word.deviceAddress, word.raw});
   }
-  // The window fills its pages from the image again, once for the whole request.
-  if (shown) model.Notify({ChangeKind::PageChanged, ChangeCause::Edit, -1, 0, kRefreshAll});
+  if (group.empty()) return;
+  const std::vector<ParameterChange> changed = model.storeGroup(group, ChangeCause::Remote);
+  if (changed.empty()) return;
+  std::vector<WordValue> sent;
+  sent.reserve(changed.size());
+  for (const ParameterChange& change : changed) sent.push_back({change.at, change.after});
+  pipeline.SendWordsPaced(sent);
 }
 
 }  // namespace sonexa::remote

@@ -11,9 +11,8 @@
 
 namespace sonexa::remote {
 
-// Stores and sends (or queues) each word in order. When a word is one the window's current selection
-// shows, the window is told to fill its pages from the image again (once per call); the others change
-// only the device image, which the window reads when it shows their page.
+// Stores the words as one group through the model (announced once, with each word's old and new value)
+// and sends the words that changed, one per acknowledgement.
 void WriteWords(ParameterModel& model, link::WritePipeline& pipeline, std::span<const PlannedWrite> words);
 
 }  // namespace sonexa::remote

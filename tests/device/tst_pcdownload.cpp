@@ -9,6 +9,7 @@
 #include "link/FrameAssembler.h"
 #include "link/FrameCodec.h"
 #include "link/FrameDispatcher.h"
+#include "model/ParameterModel.h"
 
 using namespace sonexa;
 using namespace sonexa::device;
@@ -40,13 +41,14 @@ class TestPcDownload : public QObject {
     // Something other than factory values in every block.
     for (int b = 0; b < kDataBlockCount; ++b) sim.setWord(b, BlockSizeTable[b] - 1, std::uint16_t(1000 + b));
 
-    ParameterImage image;
-    DeviceStores stores;
+    ParameterModel model;
+    const ParameterImage& image = model.image();
+    DeviceStores& stores = model.stores();
     LinkSignals linkSignals;
     DiagnosticLines dispatcherLog;
     LastDeviceIdentity identity;
     int nameCounter = 0;
-    FrameDispatcher dispatcher(image, stores);
+    FrameDispatcher dispatcher(model);
     dispatcher.setNameCounter(&nameCounter);
     dispatcher.setDiagnosticLog(&dispatcherLog);
     dispatcher.setDeviceIdentitySink(&identity);

@@ -36,9 +36,10 @@ void RefreshController::onModelChanged(const ModelChange& change) {
   switch (change.kind) {
     case ChangeKind::Words:
       // Words received during a download wait for its end; the start-up values are shown by the
-      // start-up's own refresh. Any other group is shown at once.
+      // start-up's own refresh. Any other group is shown at once, on every page: a group may hold words
+      // of the panels beside the page (the volumes a phone moved, say).
       if (change.cause != ChangeCause::Receive && change.cause != ChangeCause::Startup)
-        RefreshPage(model_.page().PageBlock);
+        RefreshPage(kRefreshAll);
       break;
     case ChangeKind::PageChanged:
       RefreshPage(change.block == kRefreshAll ? kRefreshAll : model_.page().PageBlock);
