@@ -97,7 +97,7 @@ void fitBothLanguages(QToolButton* b, const QString& other) {
   b->ensurePolished();
   const QFontMetrics fm(b->font());
   const int text = qMax(fm.horizontalAdvance(b->text()), fm.horizontalAdvance(other));
-  b->setMinimumWidth(qMax(b->minimumWidth(), text + 16));
+  b->setMinimumWidth(qMax(b->minimumWidth(), text + 10));
 }
 
 QString fixedOtherText(const QString& name) {
@@ -261,6 +261,8 @@ ChannelToolsView buildChannelTools(ControlRegistry& registry, QWidget* strip) {
   view.spectrum = makeToolButton(registry, spectrum, "PinPPBtn", "频谱", -1, "0");
   view.lowFloor = makeToolButton(registry, spectrum, "PinDCFBtn", "低触发", -1, "0");
   view.measure = makeToolButton(registry, spectrum, "MeasureBtn", "测量", -1, nullptr);
+  // The strip is full on the output pages: the measure button is only as wide as its text.
+  view.measure->setMinimumWidth(0);
   spectrum->layout()->addWidget(view.spectrum);
   spectrum->layout()->addWidget(view.lowFloor);
   spectrum->layout()->addWidget(view.measure);
@@ -282,7 +284,7 @@ ChannelToolsView buildChannelTools(ControlRegistry& registry, QWidget* strip) {
   }
   layout->insertWidget(layout->indexOf(view.eqFile) + 1, history);
   // The strip is tight on the output pages: the groups stand closer to make room for them.
-  layout->setSpacing(6);
+  layout->setSpacing(3);
   return view;
 }
 
