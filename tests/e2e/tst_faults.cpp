@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ProgramRig.h"
+#include "model/EqDefaults.h"
 
 using namespace sonexa;
 using e2e::ProgramRig;
@@ -62,6 +63,18 @@ QString StartFailure(ProgramRig& rig) {
              .arg(c.framesReceived)
              .arg(rig.program->link.serialPort().portName())
              .arg(rig.program->link.serialPort().IsOpen());
+}
+
+// An EQ reset stores its EQ as one group and writes every word of it, changed or not: the words it will
+// send, in order, for the EQ the page shows.
+void ExpectReset(QList<Write>& edits, const ParameterModel& model) {
+  const SelectionState& s = model.selection();
+  int block = model.page().PageBlock;
+  if (block == 2) block = s.CurrentMicBlock;
+  if (block == 4) block = s.CurrentEffectBlock;
+  if (block == 6) block = s.CurrentOutputBlock;
+  if (block == 25) block = s.CurrentHiddenBlock;
+  for (const WordValue& w : EqResetWords(block, s)) edits.append({w.at, w.value});
 }
 
 QString Differences(ProgramRig& rig) {
@@ -228,6 +241,7 @@ class FaultsEndToEnd : public QObject {
     rig.press("FormEFFTabBtn");
     EditLog log(rig.program->model);
     rig.processor().faults().dropAckEvery = every;
+    ExpectReset(log.edits, rig.program->model);
     rig.press("EQResetBtn");  // 35 writes, one per acknowledgement
     QCOMPARE(log.edits.size(), 35);
     QTRY_VERIFY_WITH_TIMEOUT(WithoutRepeats(rig.writes()).size() == log.edits.size(), 30000);
@@ -264,7 +278,10 @@ class FaultsEndToEnd : public QObject {
     rig.processor().faults().dropAckEvery = dropAckEvery;
     rig.processor().faults().chunkMaxBytes = pieceBytes;
     EditLog log(rig.program->model);
-    if (behindReset) rig.press("EQResetBtn");
+    if (behindReset) {
+      ExpectReset(log.edits, rig.program->model);
+      rig.press("EQResetBtn");
+    }
     const int resetWrites = static_cast<int>(log.edits.size());
     DragGainBars(bars, 200);
     QCOMPARE(log.edits.size(), resetWrites + 200);
