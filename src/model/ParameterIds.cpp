@@ -23,8 +23,8 @@ enum class Scope {
   Global,   // the field is the whole id: "out.mode"
 };
 
-struct FieldSpec {
-  FieldSpec(int i, std::string f, std::string en, std::string zh, Scope sc = Scope::Channel,
+struct FieldSlot {
+  FieldSlot(int i, std::string f, std::string en, std::string zh, Scope sc = Scope::Channel,
             std::vector<std::string> words = {})
       : index(i),
         field(std::move(f)),
@@ -51,14 +51,14 @@ int LayoutBlock(int block) {
   return block;
 }
 
-void AddFilters(std::vector<FieldSpec>& specs, int hpType) {
-  specs.push_back({hpType, "hpf.type", "high-pass type", "高通类型"});
-  specs.push_back({hpType + 1, "hpf.freq", "high-pass frequency", "高通频率"});
-  specs.push_back({hpType + 2, "lpf.type", "low-pass type", "低通类型"});
-  specs.push_back({hpType + 3, "lpf.freq", "low-pass frequency", "低通频率"});
+void AddFilters(std::vector<FieldSlot>& slots, int hpType) {
+  slots.push_back({hpType, "hpf.type", "high-pass type", "高通类型"});
+  slots.push_back({hpType + 1, "hpf.freq", "high-pass frequency", "高通频率"});
+  slots.push_back({hpType + 2, "lpf.type", "low-pass type", "低通类型"});
+  slots.push_back({hpType + 3, "lpf.freq", "low-pass frequency", "低通频率"});
 }
 
-void AddEqBands(std::vector<FieldSpec>& specs, int block) {
+void AddEqBands(std::vector<FieldSlot>& slots, int block) {
   const EqStripLayout* strip = EqStripForBlock(block);
   if (!strip) return;
   static const std::array<std::array<const char*, 3>, kEqFieldCount> kFields = {{
@@ -72,24 +72,24 @@ void AddEqBands(std::vector<FieldSpec>& specs, int block) {
     const std::string n = std::to_string(band + 1);
     for (int field = 0; field < kEqFieldCount; ++field) {
       const auto& f = kFields[static_cast<std::size_t>(field)];
-      specs.push_back({EqBandAddress(EqBaseTable[static_cast<std::size_t>(block)], band, field),
+      slots.push_back({EqBandAddress(EqBaseTable[static_cast<std::size_t>(block)], band, field),
                        "eq" + n + "." + f[0], "EQ band " + n + " " + f[1], "均衡" + n + " " + f[2]});
     }
   }
 }
 
-void AddLimiter(std::vector<FieldSpec>& specs, int first, Scope scope, const std::string& english,
+void AddLimiter(std::vector<FieldSlot>& slots, int first, Scope scope, const std::string& english,
                 const std::string& chinese, const std::string& name = "limiter") {
-  specs.push_back({first, name + ".threshold", english + " threshold", chinese + "启动电平", scope});
-  specs.push_back({first + 1, name + ".attack", english + " attack", chinese + "启动时间", scope});
-  specs.push_back({first + 2, name + ".release", english + " release", chinese + "释放时间", scope});
+  slots.push_back({first, name + ".threshold", english + " threshold", chinese + "启动电平", scope});
+  slots.push_back({first + 1, name + ".attack", english + " attack", chinese + "启动时间", scope});
+  slots.push_back({first + 2, name + ".release", english + " release", chinese + "释放时间", scope});
   if (name == "limiter")
-    specs.push_back({first + 3, name + ".ratio", english + " ratio", chinese + "压缩比例", scope});
+    slots.push_back({first + 3, name + ".ratio", english + " ratio", chinese + "压缩比例", scope});
 }
 
 // The named slots of each page layout (template blocks 0, 1, 2, 4, 5, 6, 25, 29, 30), by index.
-std::map<int, std::vector<FieldSpec>> FieldSpecs() {
-  std::map<int, std::vector<FieldSpec>> byBlock;
+std::map<int, std::vector<FieldSlot>> FieldSlots() {
+  std::map<int, std::vector<FieldSlot>> byBlock;
 
   auto& music = byBlock[0];
   music.push_back({0, "in1.gain", "input 1 volume", "输入1音量"});
@@ -331,35 +331,35 @@ struct IdData {
     for (const SlotBinding& b : ParameterMapBindings()) {
       if (b.table == BindingTable::Primary && b.control != kPlaceholderEdit) controls[b.address] = b.control;
     }
-    const std::map<int, std::vector<FieldSpec>> specs = FieldSpecs();
+    const std::map<int, std::vector<FieldSlot>> slots = FieldSlots();
     const std::vector<ChannelName> channels = Channels();
     std::map<std::string, std::size_t> channelRank;
     for (std::size_t i = 0; i < channels.size(); ++i) channelRank[channels[i].id] = i;
 
     for (const PageWalk& walk : PageWalks()) {
       for (int block : walk.blocks) {
-        const auto found = specs.find(LayoutBlock(block));
-        if (found == specs.end()) continue;
-        for (const FieldSpec& spec : found->second) {
+        const auto found = slots.find(LayoutBlock(block));
+        if (found == slots.end()) continue;
+        for (const FieldSlot& slot : found->second) {
           // The right-channel rows of the outputs hold only the delay and the mute.
-          if (block != LayoutBlock(block) && spec.index != kOutputDelayIndex &&
-              spec.index != kOutputMuteIndex)
+          if (block != LayoutBlock(block) && slot.index != kOutputDelayIndex &&
+              slot.index != kOutputMuteIndex)
             continue;
-          const ParamAddress page = MakeAddress(block, spec.index);
+          const ParamAddress page = MakeAddress(block, slot.index);
           const ParamAddress device = DeviceAddress(page, walk.selection);
           if (byAddress.count(device)) continue;
           ParameterIdInfo info;
-          info.channel = ChannelOf(device, spec.scope);
-          info.field = spec.field;
-          info.id = info.channel.empty() ? spec.field : info.channel + "." + spec.field;
+          info.channel = ChannelOf(device, slot.scope);
+          info.field = slot.field;
+          info.id = info.channel.empty() ? slot.field : info.channel + "." + slot.field;
           info.deviceAddress = device;
           info.pageAddress = page;
           info.selection = walk.selection;
           if (const auto c = controls.find(page); c != controls.end()) info.control = c->second;
           const ChannelName& channel = channels[channelRank.at(info.channel)];
-          info.english = spec.scope == Scope::Global ? spec.english : channel.english + ": " + spec.english;
-          info.chinese = spec.scope == Scope::Global ? spec.chinese : channel.chinese + ": " + spec.chinese;
-          info.choices = spec.choices;
+          info.english = slot.scope == Scope::Global ? slot.english : channel.english + ": " + slot.english;
+          info.chinese = slot.scope == Scope::Global ? slot.chinese : channel.chinese + ": " + slot.chinese;
+          info.choices = slot.choices;
           byAddress[device] = table.size();
           table.push_back(std::move(info));
         }
