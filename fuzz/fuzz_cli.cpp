@@ -33,7 +33,8 @@ std::vector<std::string> Arguments(std::string_view input) {
 }
 
 FUZZ_NO_COVERAGE bool IsTopic(const std::string& topic) {
-  for (const char* known : {"", "get", "set", "dump", "list", "backup", "restore", "presets", "preset", "eq"})
+  for (const char* known :
+       {"", "get", "set", "dump", "list", "backup", "restore", "presets", "preset", "eq", "diff"})
     if (topic == known) return true;
   return false;
 }
@@ -53,9 +54,11 @@ FUZZ_NO_COVERAGE bool SameFit(const EqFitOptions& a, const EqFitOptions& b) {
 }
 
 FUZZ_NO_COVERAGE bool SameCommand(const Command& a, const Command& b) {
-  return a.verb == b.verb && a.ports == b.ports && a.systemPorts == b.systemPorts && a.json == b.json &&
-         a.markdown == b.markdown && a.helpTopic == b.helpTopic && a.target == b.target && a.page == b.page &&
-         a.value == b.value && a.file == b.file && a.preset == b.preset && a.presetName == b.presetName &&
+  return a.verb == b.verb && a.ports == b.ports && a.portNames == b.portNames && a.each == b.each &&
+         a.jobs == b.jobs && a.venueFile == b.venueFile && a.systemPorts == b.systemPorts && a.json == b.json &&
+         a.classicPacing == b.classicPacing && a.markdown == b.markdown && a.helpTopic == b.helpTopic &&
+         a.target == b.target && a.page == b.page && a.value == b.value && a.file == b.file &&
+         a.otherFile == b.otherFile && a.preset == b.preset && a.presetName == b.presetName &&
          SameFit(a.fit, b.fit);
 }
 
@@ -78,8 +81,13 @@ FUZZ_NO_COVERAGE bool SameParsed(const ParsedCommandLine& a, const ParsedCommand
 // The command as a canonical argument list: options first, then "--" and the command's words.
 FUZZ_NO_COVERAGE std::vector<std::string> Canonical(const Command& c) {
   std::vector<std::string> args;
-  for (const std::string& port : c.ports) args.insert(args.end(), {"--port", port});
-  if (!c.systemPorts) args.push_back("--no-system-ports");
+  for (std::size_t i = 0; i < c.ports.size(); ++i)
+    args.insert(args.end(), {"--port", c.portNames[i].empty() ? c.ports[i] : c.portNames[i] + "=" + c.ports[i]});
+  if (!c.venueFile.empty()) args.insert(args.end(), {"--venue", c.venueFile});
+  if (c.each) args.push_back("--each");
+  if (c.each && c.jobs != 8) args.insert(args.end(), {"--jobs", std::to_string(c.jobs)});
+  if (!c.systemPorts && !c.each) args.push_back("--no-system-ports");
+  if (c.classicPacing) args.push_back("--classic-pacing");
   if (c.json) args.push_back("--json");
   if (c.markdown) args.push_back("--markdown");
   if (c.page && (c.verb == Verb::Get || c.verb == Verb::Set || c.verb == Verb::List))
@@ -137,6 +145,10 @@ FUZZ_NO_COVERAGE std::vector<std::string> Canonical(const Command& c) {
     case Verb::EqFit:
       add({"eq", "fit", std::string(InfoOf(*c.page).name), c.fit.measurement});
       break;
+    case Verb::Diff:
+      add({"diff", c.file});
+      if (!c.otherFile.empty()) add({c.otherFile});
+      break;
   }
   return args;
 }
@@ -149,20 +161,24 @@ Lookup Target(const Command& c) {
 }
 
 FUZZ_NO_COVERAGE void CheckCommand(const Command& c) {
-  FUZZ_CHECK(c.systemPorts || !c.ports.empty());
+  FUZZ_CHECK(c.systemPorts || !c.ports.empty() || !c.venueFile.empty());
+  FUZZ_CHECK(c.portNames.size() == c.ports.size());
   for (const std::string& port : c.ports) FUZZ_CHECK(!port.empty());
+  FUZZ_CHECK(!c.each || !c.systemPorts);
+  FUZZ_CHECK(c.jobs >= 1 && c.jobs <= 256);
   if (c.verb != Verb::Help) FUZZ_CHECK(c.helpTopic.empty());
   FUZZ_CHECK(NeedsProcessor(c.verb) == (c.verb != Verb::Help && c.verb != Verb::List));
   FUZZ_CHECK(!c.markdown || (c.verb == Verb::List && !c.json));
 
   const bool hasTarget = c.verb == Verb::Get || c.verb == Verb::Set;
   const bool hasFile = c.verb == Verb::Backup || c.verb == Verb::Restore || c.verb == Verb::EqExport ||
-                       c.verb == Verb::EqImport;
+                       c.verb == Verb::EqImport || c.verb == Verb::Diff;
   const bool hasPreset = c.verb == Verb::PresetLoad || c.verb == Verb::PresetSave;
   const bool eq = c.verb == Verb::EqExport || c.verb == Verb::EqImport || c.verb == Verb::EqFit;
   FUZZ_CHECK(hasTarget == !c.target.empty());
   FUZZ_CHECK((c.verb == Verb::Set) == !c.value.empty());
   FUZZ_CHECK(hasFile == !c.file.empty());
+  FUZZ_CHECK(c.verb == Verb::Diff || c.otherFile.empty());
   FUZZ_CHECK(hasPreset == (c.preset >= 0));
   FUZZ_CHECK((c.verb == Verb::PresetSave) == !c.presetName.empty());
   FUZZ_CHECK(!c.page || hasTarget || eq || c.verb == Verb::List);

@@ -97,6 +97,12 @@ bool OutputStream::startSignal(const QAudioDevice& device, std::vector<float> si
   return startWith(device, *format, std::make_unique<SignalGenerator>(*format, std::move(signal)), bufferMs);
 }
 
+bool OutputStream::playNext(std::vector<float> signal) {
+  if (!sink_ || !io_) return false;
+  generator_ = std::make_unique<SignalGenerator>(sink_->format(), std::move(signal));
+  return true;
+}
+
 bool OutputStream::startPinkNoise(const QAudioDevice& device, double levelDbfs) {
   stop();
   const auto format = chooseFormat(device, true);

@@ -49,6 +49,10 @@ class OutputStream : public QObject {
   // bufferMs: the sink's buffer; a sweep takes a long one (latency does not matter to it, a gap would),
   // a tone whose arrival is timed a short one.
   bool startSignal(const QAudioDevice& device, std::vector<float> signal, int bufferMs = 250);
+  // While running (playing a signal or the silence after it): plays signal next on the same stream, counting
+  // frames afresh. Sweeps of one measurement share a stream: opening and closing one per sweep is where
+  // the audio service's client library has been seen to abort the program. False when nothing is running.
+  bool playNext(std::vector<float> signal);
   // Plays pink noise at levelDbfs RMS on every channel of the device.
   bool startPinkNoise(const QAudioDevice& device, double levelDbfs);
   void stop();

@@ -80,11 +80,17 @@ void SweepMeasurement::beginSweep() {
   sweepStart_ = recording_.size();
   playedMark_ = 0;
   phase_ = Phase::Sweep;
-  if (!output_->startSignal(outputDevice_, MakeSweep(request_.sweep))) fail(SweepFailure::OutputFailed);
+  std::vector<float> sweep = MakeSweep(request_.sweep);
+  if (output_->running()) {
+    output_->playNext(std::move(sweep));
+    return;
+  }
+  if (!output_->startSignal(outputDevice_, std::move(sweep))) fail(SweepFailure::OutputFailed);
 }
 
 void SweepMeasurement::finishSweep() {
-  output_->stop();
+  // The output goes on playing silence while another sweep follows; the last one stops it.
+  if (sweep_ >= request_.averages) output_->stop();
   const std::span<const float> all(recording_);
   const auto noise = all.subspan(kNoiseSkip, sweepStart_ - kNoiseSkip);
   const auto signal = all.subspan(sweepStart_);
