@@ -132,6 +132,11 @@ PageBarView buildPageBar(ControlRegistry& registry, QWidget* bar) {
   layout->addWidget(view.languageButton);
 
   layout->addStretch(1);
+  // The status of an A/B switch (its progress, then which setup is active), left of the link's status.
+  view.setupStatus = registered(registry, new QLabel(bar), "SetupStatusLabel");
+  view.setupStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  layout->addWidget(view.setupStatus);
+  layout->addSpacing(6);
   view.linkLabel = registered(registry, new QLabel(bar), "LinkLabel");
   view.linkLabel->setProperty("role", QStringLiteral("status"));
   view.linkLabel->setFixedSize(150, 22);
@@ -283,6 +288,18 @@ ChannelToolsView buildChannelTools(ControlRegistry& registry, QWidget* strip) {
     history->layout()->addWidget(b);
   }
   layout->insertWidget(layout->indexOf(view.eqFile) + 1, history);
+  // The A/B setup slots beside them: a click switches, the context menu stores or saves (their controller
+  // builds the menus); the active slot is drawn pressed.
+  QFrame* setups = makeToolGroup(registry, strip, "SetupGrop");
+  view.setups = {makeToolButton(registry, setups, "SetupABtn", "A", -1, nullptr),
+                 makeToolButton(registry, setups, "SetupBBtn", "B", -1, nullptr)};
+  for (QToolButton* b : view.setups) {
+    b->setMinimumWidth(0);
+    b->setFixedWidth(18);
+    b->setContextMenuPolicy(Qt::CustomContextMenu);
+    setups->layout()->addWidget(b);
+  }
+  layout->insertWidget(layout->indexOf(history) + 1, setups);
   // The strip is tight on the output pages: the groups stand closer to make room for them.
   layout->setSpacing(3);
   return view;
