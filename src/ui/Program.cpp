@@ -84,6 +84,10 @@ Program::Program(const ProgramOptions& options)
   // A setup saved as a parameter file into the files' folder shows in their list.
   setups.setFileFolder([this] { return presets.fileFolder(); });
   QObject::connect(&setups, &SetupSlotsController::fileSaved, &presets, [this] { presets.FillFileList(); });
+  QObject::connect(&languageSwitch, &LanguageController::languageChanged, &setups, [this] {
+    setups.retranslate();
+    presets.retranslate();
+  });
   QObject::connect(&refresh, &RefreshController::barShown, &panel, &RightPanelController::showVolumeBar);
   QObject::connect(&window, &MainWindow::firstShown, &window, [this] { startUp(); });
   QObject::connect(&window, &MainWindow::hiddenPagesBuilt, &window, [this] { onHiddenPagesBuilt(); });

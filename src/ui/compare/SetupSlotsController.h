@@ -49,6 +49,8 @@ class SetupSlotsController : public QObject {
   const SetupSlots& setupSlots() const { return slots_; }
   // How many words the last switch wrote (or is writing).
   int switchTotal() const { return switchTotal_; }
+  // Tooltips, menus and the status in the language shown now.
+  void retranslate() { showTexts(); }
   // The status timer's tick (tests call it directly): shows the switch's progress, then its end.
   void progressTick();
 

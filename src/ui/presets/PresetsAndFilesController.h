@@ -56,6 +56,8 @@ class PresetsAndFilesController : public QObject {
   // its differences from the current setup listed in a dialog. Returns the differences shown (none when
   // the file cannot be read, which is reported).
   std::vector<cli::Difference> onCompareFileChosen();
+  // The grid's menu in the language shown now.
+  void retranslate() { showTexts(); }
 
  private:
   void onModelChanged(const ModelChange& change);
