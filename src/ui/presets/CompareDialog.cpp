@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -45,7 +46,9 @@ CompareDialog::CompareDialog(const QString& fileName, const std::vector<cli::Dif
   table_->setVisible(!differences.empty());
   layout->addWidget(table_, 1);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* close = buttons->addButton(language.text(UiText::CompareClose), QDialogButtonBox::RejectRole);
+  close->setObjectName(QStringLiteral("CompareCloseBtn"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   resize(560, differences.empty() ? 120 : 420);
