@@ -68,25 +68,23 @@ bool StartProgram() {
   return WaitFor([&] { return p.link.controller().Online(); }, 30000) && LineFree();
 }
 
-// The 75 words of the music page's left EQ (15 bands x 5 fields), each set to a value that differs from
-// the flat EQ of setup A.
-std::vector<WordValue> MusicEqWords(const ParameterImage& image) {
+// The 75 words of the music page's left EQ (15 bands x 5 fields), each set to `value`.
+std::vector<WordValue> MusicEqWords(int value) {
   std::vector<WordValue> words;
-  for (int index = 10; index <= 84; ++index) {
-    const int now = image.device(0, index);
-    words.push_back({MakeAddress(0, index), now == 1 ? 2 : 1});
-  }
+  for (int index = 10; index <= 84; ++index) words.push_back({MakeAddress(0, index), value});
   return words;
 }
 
-// Setup A is the processor's memory; setup B the same with every word of the music EQ changed. Each
+// Setup A is the processor's memory with the music EQ's words at 1; setup B the same with them at 2. Each
 // iteration switches to the other slot and waits until the processor holds it.
 void BM_ab_switch_music_eq(benchmark::State& state) {
   ui::Program& p = *running->program;
   p.setups.switchTo(kSlotA);
+  p.history.applyStep(MusicEqWords(1), ChangeCause::Remote, QStringLiteral("A"));
+  p.setups.storeInto(kSlotB);
   p.setups.switchTo(kSlotB);
-  p.history.applyStep(MusicEqWords(p.model.image()), ChangeCause::Remote, QStringLiteral("B"));
-  if (!LineFree()) state.SkipWithError("the setup B did not reach the processor");
+  p.history.applyStep(MusicEqWords(2), ChangeCause::Remote, QStringLiteral("B"));
+  if (!LineFree()) state.SkipWithError("the setups did not reach the processor");
   int slot = kSlotA;
   int written = 0;
   for (auto _ : state) {
@@ -106,7 +104,7 @@ BENCHMARK(BM_ab_switch_music_eq)->UseManualTime()->Unit(benchmark::kMillisecond)
 // The same 75 words sent straight through the write path, paced one per acknowledgement.
 void BM_paced_writes_75(benchmark::State& state) {
   ui::Program& p = *running->program;
-  std::vector<WordValue> words = MusicEqWords(p.model.image());
+  const std::vector<WordValue> words = MusicEqWords(3);
   int written = 0;
   for (auto _ : state) {
     const int before = WordWrites();
