@@ -146,6 +146,8 @@ class TestSetupSlots : public QObject {
     QCOMPARE(button(kSlotB)->toolTip(), QStringLiteral("设置 B: 单击切换, 右击存入或保存"));
     QCOMPARE(rig_->find<QAction>("SetupBStoreAction")->text(), QStringLiteral("把当前设置存入 B"));
     QVERIFY(!rig_->find<QAction>("SetupBSaveAction")->isEnabled());
+    QVERIFY(!rig_->find<QAction>("SetupAStoreAction")->isEnabled());
+    QVERIFY(rig_->find<QAction>("SetupBStoreAction")->isEnabled());
     rig_->program().languageSwitch.SwitchLanguage(0);
     QCOMPARE(button(kSlotB)->toolTip(), QStringLiteral("Setup B: click to switch, right-click to store or save"));
     QCOMPARE(rig_->find<QAction>("SetupASaveAction")->text(), QStringLiteral("Save setup A as a parameter file…"));

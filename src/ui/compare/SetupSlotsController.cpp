@@ -192,7 +192,8 @@ void SetupSlotsController::showTexts() {
       const QList<QAction*> actions = menu->actions();
       actions.at(0)->setText(language_.text(UiText::SetupStore).arg(l));
       actions.at(1)->setText(language_.text(UiText::SetupSaveFile).arg(l));
-      // An empty slot has nothing to save.
+      // The live slot holds the current setup already; an empty slot has nothing to save.
+      actions.at(0)->setEnabled(slot != slots_.active());
       actions.at(1)->setEnabled(slots_.holds(slot));
     }
   }
