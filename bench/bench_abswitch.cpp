@@ -46,8 +46,9 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 // Online, nothing queued and the last write answered.
 bool LineFree() {
   link::LinkController& link = running->program->link.controller();
-  return WaitFor([&] { return link.Online() && link.pipeline().Queue().Empty() && link.linkSignals().AckReceived; },
-                 30000);
+  return WaitFor(
+      [&] { return link.Online() && link.pipeline().Queue().Empty() && link.linkSignals().AckReceived; },
+      30000);
 }
 
 bool StartProgram() {

@@ -140,7 +140,8 @@ std::optional<ResponseCurve> PageTotalResponse(int block, const ParameterImage::
   if (!update.drawn) return std::nullopt;
   for (int i = 0; i <= update.lastSlot && i < kSlotCount; ++i) {
     const ResponseCurve& curve = graph.slot(i).curve;
-    for (int e = 0; e < kCurveSize; ++e) total[static_cast<std::size_t>(e)] += curve[static_cast<std::size_t>(e)];
+    for (int e = 0; e < kCurveSize; ++e)
+      total[static_cast<std::size_t>(e)] += curve[static_cast<std::size_t>(e)];
   }
   return total;
 }

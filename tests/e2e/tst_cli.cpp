@@ -371,8 +371,10 @@ class TestCliEndToEnd : public QObject {
     ParameterImage b = a;
     for (const auto& [address, value] : changed) b.setDeviceAt(address, value);
     QTemporaryDir dir;
-    QVERIFY(presets::SaveParameterFile(dir.path().toStdString(), "a", a).status == presets::SaveStatus::Saved);
-    QVERIFY(presets::SaveParameterFile(dir.path().toStdString(), "b", b).status == presets::SaveStatus::Saved);
+    QVERIFY(presets::SaveParameterFile(dir.path().toStdString(), "a", a).status ==
+            presets::SaveStatus::Saved);
+    QVERIFY(presets::SaveParameterFile(dir.path().toStdString(), "b", b).status ==
+            presets::SaveStatus::Saved);
     CliRig rig;
     const QStringList files{TempPath(dir, "a.Nddt"), TempPath(dir, "b.Nddt")};
     const Run run = rig.run(QStringList{QStringLiteral("diff")} + files);
@@ -422,7 +424,8 @@ class TestCliEndToEnd : public QObject {
       f.write(contents);
     }
     CliRig rig;
-    for (const QStringList& files : {QStringList{bad, TempPath(dir, "good.Nddt")}, QStringList{TempPath(dir, "good.Nddt"), bad}}) {
+    for (const QStringList& files :
+         {QStringList{bad, TempPath(dir, "good.Nddt")}, QStringList{TempPath(dir, "good.Nddt"), bad}}) {
       const Run run = rig.run(QStringList{QStringLiteral("diff")} + files);
       QVERIFY2(run.exitCode == 3, Explain(run));
       QVERIFY2(run.err.startsWith(QStringLiteral("sonexa-cli: ")) && run.err.count(QLatin1Char('\n')) == 1,

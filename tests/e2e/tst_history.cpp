@@ -95,7 +95,8 @@ class HistoryEndToEnd : public QObject {
       moved = target;
       // A hand moves slower than the processor answers.
       auto& link = rig_->program->link.controller();
-      (void)QTest::qWaitFor([&] { return link.pipeline().Queue().Empty() && link.linkSignals().AckReceived; }, 2000);
+      (void)QTest::qWaitFor([&] { return link.pipeline().Queue().Empty() && link.linkSignals().AckReceived; },
+                            2000);
     }
     Mouse(p, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
   }
@@ -192,7 +193,9 @@ class HistoryEndToEnd : public QObject {
     for (int i = 0; i < a.size(); ++i) {
       if (a[i] == b[i]) continue;
       const int block = i / kRowCells;
-      expected.append({block < kDataBlockCount ? MakeAddress(block, i % kRowCells) : MakeAddress(kControlBlock, 20), a[i]});
+      expected.append(
+          {block < kDataBlockCount ? MakeAddress(block, i % kRowCells) : MakeAddress(kControlBlock, 20),
+           a[i]});
     }
     QCOMPARE(expected.size(), 3);
 
@@ -234,4 +237,3 @@ class HistoryEndToEnd : public QObject {
 
 QTEST_MAIN(HistoryEndToEnd)
 #include "tst_history.moc"
-

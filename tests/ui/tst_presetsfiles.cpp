@@ -4,8 +4,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
@@ -288,7 +288,8 @@ class TestPresetsFiles : public QObject {
                               << QStringList{"music\tMusGainEdit2\t0.0dB\t-3.0dB"} << "1 个参数";
     QTest::newRow("gain and a delay")
         << QList<Write>{{MakeAddress(0, 17), 130}, {MakeAddress(6, kOutputDelayIndex), 10}}
-        << QStringList{"music\tMusGainEdit2\t0.0dB\t2.0dB", "main-l\tMainLdelayBar\t0.0ms\t1.0ms"} << "2 个参数";
+        << QStringList{"music\tMusGainEdit2\t0.0dB\t2.0dB", "main-l\tMainLdelayBar\t0.0ms\t1.0ms"}
+        << "2 个参数";
   }
   void compareWithCurrent() {
     QFETCH(QList<Write>, changes);

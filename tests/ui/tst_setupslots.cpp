@@ -36,7 +36,9 @@ class TestSetupSlots : public QObject {
 
   SetupSlotsController& setups() { return rig_->program().setups; }
   EditHistory& history() { return rig_->program().history; }
-  QToolButton* button(int slot) { return rig_->find<QToolButton>(slot == kSlotA ? "SetupABtn" : "SetupBBtn"); }
+  QToolButton* button(int slot) {
+    return rig_->find<QToolButton>(slot == kSlotA ? "SetupABtn" : "SetupBBtn");
+  }
   QString status() { return rig_->text("SetupStatusLabel"); }
   void type(const char* name, const QString& text) {
     rig_->type(rig_->find<QLineEdit>(name), text);
@@ -118,7 +120,8 @@ class TestSetupSlots : public QObject {
     const auto lowest = std::min_element(curve.begin(), curve.end(),
                                          [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
     QVERIFY2(lowest->y() < -2.5, "B's 3 dB cut shows");
-    const double eq3 = std::stod(RawToText(kKindEqFrequency, rig_->image().deviceAt(MusicBand(2, kEqFrequency))));
+    const double eq3 =
+        std::stod(RawToText(kKindEqFrequency, rig_->image().deviceAt(MusicBand(2, kEqFrequency))));
     QVERIFY(lowest->x() > eq3 / 1.2 && lowest->x() < eq3 * 1.2);
   }
 
@@ -138,7 +141,9 @@ class TestSetupSlots : public QObject {
     QCOMPARE(saved.deviceAt(MusicBand(2, kEqGain)), 105);
     QCOMPARE(saved.deviceAt(MusicBand(4, kEqGain)), 130);
     // The file shows in the files' list.
-    QVERIFY(rig_->find<QTableWidget>("ValueListEditor1")->findItems(QStringLiteral("compare"), Qt::MatchExactly).size() == 1);
+    QVERIFY(rig_->find<QTableWidget>("ValueListEditor1")
+                ->findItems(QStringLiteral("compare"), Qt::MatchExactly)
+                .size() == 1);
   }
 
   void textsFollowTheLanguage() {
@@ -149,8 +154,10 @@ class TestSetupSlots : public QObject {
     QVERIFY(!rig_->find<QAction>("SetupAStoreAction")->isEnabled());
     QVERIFY(rig_->find<QAction>("SetupBStoreAction")->isEnabled());
     rig_->program().languageSwitch.SwitchLanguage(0);
-    QCOMPARE(button(kSlotB)->toolTip(), QStringLiteral("Setup B: click to switch, right-click to store or save"));
-    QCOMPARE(rig_->find<QAction>("SetupASaveAction")->text(), QStringLiteral("Save setup A as a parameter file…"));
+    QCOMPARE(button(kSlotB)->toolTip(),
+             QStringLiteral("Setup B: click to switch, right-click to store or save"));
+    QCOMPARE(rig_->find<QAction>("SetupASaveAction")->text(),
+             QStringLiteral("Save setup A as a parameter file…"));
     QCOMPARE(status(), QStringLiteral("Setup A active (0 settings written)"));
   }
 };

@@ -165,8 +165,8 @@ bool SetupSlotsController::saveSlot(int slot) {
   question.suffix = QStringLiteral("Nddt");
   const QString path = dialogs_.chooseFile(Dialogs::FileChoice::Save, question);
   if (path.isEmpty()) return false;
-  const presets::SaveResult result =
-      presets::WriteFileAtomically(std::filesystem::path(path.toStdString()), presets::SerializeParameterFile(*setup));
+  const presets::SaveResult result = presets::WriteFileAtomically(std::filesystem::path(path.toStdString()),
+                                                                  presets::SerializeParameterFile(*setup));
   if (result.status != presets::SaveStatus::Saved) {
     dialogs_.inform(language_.text(UiText::FileSaveFailed) + QString::fromStdString(result.detail), caption);
     return false;
@@ -221,7 +221,8 @@ void SetupSlotsController::showCompareCurve() {
   LoadPageView(*other, page.selection, page.selection.OutputMode);
   const int block = page.PageBlock;
   const std::optional<graph::ResponseCurve> response =
-      block >= 0 && block < kBlockCount ? graph::PageTotalResponse(block, other->viewRow(block)) : std::nullopt;
+      block >= 0 && block < kBlockCount ? graph::PageTotalResponse(block, other->viewRow(block))
+                                        : std::nullopt;
   if (!response) {
     plot->setCompareCurve({});
     return;

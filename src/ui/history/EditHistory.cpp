@@ -237,7 +237,8 @@ void EditHistory::record(const ModelChange& change) {
 }
 
 std::vector<ParameterChange> EditHistory::applyStep(std::vector<WordValue> words, ChangeCause cause,
-                                                    QString label, std::function<void(bool redo)> beforeApply) {
+                                                    QString label,
+                                                    std::function<void(bool redo)> beforeApply) {
   pendingLabel_ = label;
   pendingBeforeApply_ = std::move(beforeApply);
   const std::vector<ParameterChange> records = model_.storeGroup(words, cause);

@@ -108,8 +108,8 @@ class EditHistory : public QObject {
   int runKey_ = -1;
   int runPresses_ = 0;
   qint64 runLast_ = 0;
-  bool applying_ = false;   // undo, redo or applyStep is storing
-  QString pendingLabel_;    // the label of the step applyStep is storing
+  bool applying_ = false;                         // undo, redo or applyStep is storing
+  QString pendingLabel_;                          // the label of the step applyStep is storing
   std::function<void(bool)> pendingBeforeApply_;  // and what runs before it is undone or redone
 };
 

@@ -26,10 +26,9 @@ CompareDialog::CompareDialog(const QString& fileName, const std::vector<cli::Dif
 
   table_ = new QTableWidget(static_cast<int>(differences.size()), 4, this);
   table_->setObjectName(QStringLiteral("CompareTable"));
-  table_->setHorizontalHeaderLabels({language.text(UiText::CompareColumnPage),
-                                     language.text(UiText::CompareColumnControl),
-                                     language.text(UiText::CompareColumnFile),
-                                     language.text(UiText::CompareColumnCurrent)});
+  table_->setHorizontalHeaderLabels(
+      {language.text(UiText::CompareColumnPage), language.text(UiText::CompareColumnControl),
+       language.text(UiText::CompareColumnFile), language.text(UiText::CompareColumnCurrent)});
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -39,7 +38,8 @@ CompareDialog::CompareDialog(const QString& fileName, const std::vector<cli::Dif
     const QString cells[] = {QString::fromStdString(d.page.empty() ? std::string("-") : d.page),
                              QString::fromStdString(d.control), QString::fromStdString(d.textA),
                              QString::fromStdString(d.textB)};
-    for (int column = 0; column < 4; ++column) table_->setItem(row, column, new QTableWidgetItem(cells[column]));
+    for (int column = 0; column < 4; ++column)
+      table_->setItem(row, column, new QTableWidgetItem(cells[column]));
     ++row;
   }
   table_->resizeColumnsToContents();
