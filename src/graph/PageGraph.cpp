@@ -132,4 +132,18 @@ PageGraphUpdate PageGraph::DrawPageGraph(int band, int block, const ParameterIma
   return update;
 }
 
+std::optional<ResponseCurve> PageTotalResponse(int block, const ParameterImage::Row& view) {
+  ResponseCurve total{};
+  PageGraph graph;
+  const PageGraphUpdate update =
+      graph.DrawPageGraph(kAllBands, block, view, GraphCoordinates::OfSize(kBaseWidth, 2), RedrawState{});
+  if (!update.drawn) return std::nullopt;
+  for (int i = 0; i <= update.lastSlot && i < kSlotCount; ++i) {
+    const ResponseCurve& curve = graph.slot(i).curve;
+    for (int e = 0; e < kCurveSize; ++e)
+      total[static_cast<std::size_t>(e)] += curve[static_cast<std::size_t>(e)];
+  }
+  return total;
+}
+
 }  // namespace sonexa::graph

@@ -70,6 +70,11 @@ std::string FormatFixed(float value, int decimals);
 // precision, y = round(DbToY(sum)).
 CurvePoints TotalCurvePoints(const BandSlotTable& table, int last, const GraphCoordinates& plot);
 
+// The total response of every slot of page block `block` as `view` holds it, in dB at each base column
+// (column e lies at GraphCoordinates{}.XToFreq(e)): the curve a page of another setup would show.
+// Nothing for a block without a graph.
+std::optional<ResponseCurve> PageTotalResponse(int block, const ParameterImage::Row& view);
+
 class PageGraph {
  public:
   // Redraws slot `band` (0..99) or every slot of the page (kAllBands) of page block `block` from its view

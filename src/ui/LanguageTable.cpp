@@ -317,6 +317,7 @@ const TextPair& textPair(UiText text) {
       {UiText::CompareColumnControl, {"控件", "Control"}},
       {UiText::CompareColumnFile, {"文件", "File"}},
       {UiText::CompareColumnCurrent, {"当前", "Current"}},
+      {UiText::CompareClose, {"关闭", "Close"}},
       {UiText::EqPageMusic, {"音乐", "Music"}},
       {UiText::EqPageMusicRight, {"音乐右", "Music R"}},
       {UiText::EqPageDynamicEq, {"动态均衡", "Dynamic EQ"}},

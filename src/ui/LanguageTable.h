@@ -156,6 +156,7 @@ enum class UiText {
   CompareColumnControl,
   CompareColumnFile,
   CompareColumnCurrent,
+  CompareClose,
   // Names of the EQs the pages show, for the import dialog and the suggested export file name.
   EqPageMusic,
   EqPageMusicRight,

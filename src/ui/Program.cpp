@@ -69,6 +69,8 @@ Program::Program(const ProgramOptions& options)
       languageSwitch(model, language, window.controls(), window.views().pageBar, presenter),
       history(model, link.controller(), navigation, binding, drag, language),
       portChoice(*window.views().portChoice, link, language, dialogs),
+      setups(model, link.controller(), history, window.views().tools, window.views().pageBar,
+             window.views().graph, language, dialogs),
       options_(options) {
   dialogs.setOwner(&window);
   presenter.attach(link, statusDialog);
@@ -79,6 +81,13 @@ Program::Program(const ProgramOptions& options)
   history.attachButtons(window.views().tools.undo, window.views().tools.redo, &window);
   QObject::connect(&languageSwitch, &LanguageController::languageChanged, &history,
                    [this] { history.updateButtons(); });
+  // A setup saved as a parameter file into the files' folder shows in their list.
+  setups.setFileFolder([this] { return presets.fileFolder(); });
+  QObject::connect(&setups, &SetupSlotsController::fileSaved, &presets, [this] { presets.FillFileList(); });
+  QObject::connect(&languageSwitch, &LanguageController::languageChanged, &setups, [this] {
+    setups.retranslate();
+    presets.retranslate();
+  });
   QObject::connect(&refresh, &RefreshController::barShown, &panel, &RightPanelController::showVolumeBar);
   QObject::connect(&window, &MainWindow::firstShown, &window, [this] { startUp(); });
   QObject::connect(&window, &MainWindow::hiddenPagesBuilt, &window, [this] { onHiddenPagesBuilt(); });

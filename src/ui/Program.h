@@ -30,6 +30,7 @@
 #include "ui/editing/EditController.h"
 #include "ui/eqtext/EqTextController.h"
 #include "ui/graph/GraphController.h"
+#include "ui/compare/SetupSlotsController.h"
 #include "ui/history/EditHistory.h"
 #include "ui/language/LanguageController.h"
 #include "ui/link/LinkPresenter.h"
@@ -100,6 +101,7 @@ class Program {
   LanguageController languageSwitch;
   EditHistory history;
   PortChoiceController portChoice;
+  SetupSlotsController setups;
 
  private:
   // Runs once, when the main window is first shown.

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 #include "link/FrameCodec.h"
 #include "model/PageSelection.h"
 #include "presets/ParameterFile.h"
+#include "presets/ParameterFolder.h"
 #include "ui/Program.h"
 
 using namespace sonexa;
@@ -27,6 +29,9 @@ using sonexa::device::SimulatorHost;
 using sonexa::device::SimulatorSettings;
 
 namespace {
+
+// Device words set in a file: (device address, value).
+using WordList = QList<QPair<int, int>>;
 
 // Long enough for a search, a download and an upload at the test timers, with room to spare.
 constexpr int kRunTimeoutMs = 30000;
@@ -339,6 +344,94 @@ class TestCliEndToEnd : public QObject {
              qPrintable(run.err));
     QVERIFY(rig.fromPc.isEmpty());
     QCOMPARE(rig.proc().counters().framesReceived, 0);
+  }
+
+  // diff of two parameter files needs no processor: one line per differing parameter, exit 0 or 4.
+  void diffOfTwoFiles_data() {
+    QTest::addColumn<WordList>("changed");  // (device address, value) set in file B
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("the same") << WordList{} << 0 << QStringList{};
+    QTest::newRow("one field") << WordList{{MakeAddress(0, 22), 105}} << 4
+                               << QStringList{"music\tMusGainEdit3\t0.0dB\t-3.0dB"};
+    WordList page;
+    QStringList pageLines;
+    for (int band = 0; band < 15; ++band) {
+      page.append({MakeAddress(0, 12 + band * 5), 110});
+      pageLines << QStringLiteral("music\tMusGainEdit%1\t0.0dB\t-2.0dB").arg(band + 1);
+    }
+    QTest::newRow("every gain of the music page") << page << 4 << pageLines;
+  }
+  void diffOfTwoFiles() {
+    QFETCH(WordList, changed);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    ParameterImage a;
+    for (int band = 0; band < 15; ++band) a.setDevice(0, 12 + band * 5, 120);
+    ParameterImage b = a;
+    for (const auto& [address, value] : changed) b.setDeviceAt(address, value);
+    QTemporaryDir dir;
+    QVERIFY(presets::SaveParameterFile(dir.path().toStdString(), "a", a).status ==
+            presets::SaveStatus::Saved);
+    QVERIFY(presets::SaveParameterFile(dir.path().toStdString(), "b", b).status ==
+            presets::SaveStatus::Saved);
+    CliRig rig;
+    const QStringList files{TempPath(dir, "a.Nddt"), TempPath(dir, "b.Nddt")};
+    const Run run = rig.run(QStringList{QStringLiteral("diff")} + files);
+    QVERIFY2(run.exitCode == exitCode, Explain(run));
+    QStringList out = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(out, lines);
+    const Run json = rig.run(QStringList{QStringLiteral("diff"), QStringLiteral("--json")} + files);
+    QCOMPARE(json.exitCode, exitCode);
+    QCOMPARE(json.json()[QStringLiteral("same")].toBool(), lines.isEmpty());
+    QCOMPARE(json.json()[QStringLiteral("differences")].toArray().size(), lines.size());
+    // A file never needs the processor.
+    QCOMPARE(rig.proc().counters().framesReceived, 0);
+  }
+
+  // Without FILE_B the file is compared with the processor's memory, which is only read.
+  void diffAgainstTheProcessor() {
+    CliRig rig;
+    for (int band = 0; band < 15; ++band) rig.proc().setWord(0, 12 + band * 5, 120);
+    QTemporaryDir dir;
+    const QString file = TempPath(dir, "venue.Nddt");
+    QVERIFY2(rig.run({QStringLiteral("backup"), file}).exitCode == 0, "backup");
+    QCOMPARE(rig.run({QStringLiteral("diff"), file}).exitCode, 0);
+    rig.proc().setWord(0, 17, 130);
+    rig.fromPc.clear();
+    const Run run = rig.run({QStringLiteral("diff"), file});
+    QVERIFY2(run.exitCode == 4, Explain(run));
+    QCOMPARE(QString::fromUtf8(run.out).trimmed(), QStringLiteral("music\tMusGainEdit2\t0.0dB\t2.0dB"));
+    QVERIFY(WordWrites(rig.fromPc).empty());
+    QCOMPARE(rig.proc().word(0, 17), 130);
+  }
+
+  // A missing or damaged file ends with 3 and one line on the error output.
+  void diffOfAnUnreadableFile_data() {
+    QTest::addColumn<QByteArray>("contents");  // empty: no file
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("not a parameter file") << QByteArray("hello\r\n");
+  }
+  void diffOfAnUnreadableFile() {
+    QFETCH(QByteArray, contents);
+    QTemporaryDir dir;
+    QVERIFY(presets::SaveParameterFile(dir.path().toStdString(), "good", ParameterImage()).status ==
+            presets::SaveStatus::Saved);
+    const QString bad = TempPath(dir, "bad.Nddt");
+    if (!contents.isEmpty()) {
+      QFile f(bad);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(contents);
+    }
+    CliRig rig;
+    for (const QStringList& files :
+         {QStringList{bad, TempPath(dir, "good.Nddt")}, QStringList{TempPath(dir, "good.Nddt"), bad}}) {
+      const Run run = rig.run(QStringList{QStringLiteral("diff")} + files);
+      QVERIFY2(run.exitCode == 3, Explain(run));
+      QVERIFY2(run.err.startsWith(QStringLiteral("sonexa-cli: ")) && run.err.count(QLatin1Char('\n')) == 1,
+               qPrintable(run.err));
+      QVERIFY(run.out.isEmpty());
+    }
   }
 
   void noProcessorEndsWithTwo_data() {

@@ -2,14 +2,17 @@
 // frames a load and a save send, and the file list, save, overwrite, load and every kind of damaged or
 // badly named file.
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
 #include "link/FrameCodec.h"
+#include "model/PageSelection.h"
 #include "model/Registers.h"
 #include "presets/ParameterFile.h"
 #include "support/UiRig.h"
@@ -272,6 +275,61 @@ class TestPresetsFiles : public QObject {
     QVERIFY(rig.image() == before);
     QVERIFY(rig.port().sent.empty());
     QVERIFY(rig.link().Online());
+  }
+
+  // "Compare with current…" on a file of the grid lists what the file sets differently, as the console
+  // tool's diff does: page, control, the file's value, the current value; a damaged file is reported.
+  void compareWithCurrent_data() {
+    QTest::addColumn<QList<Write>>("changes");  // made to the image after the file was saved
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("same") << QList<Write>{} << QStringList{} << "文件与当前设置相同";
+    QTest::newRow("one gain") << QList<Write>{{MakeAddress(0, 17), 105}}
+                              << QStringList{"music\tMusGainEdit2\t0.0dB\t-3.0dB"} << "1 个参数";
+    QTest::newRow("gain and a delay")
+        << QList<Write>{{MakeAddress(0, 17), 130}, {MakeAddress(6, kOutputDelayIndex), 10}}
+        << QStringList{"music\tMusGainEdit2\t0.0dB\t2.0dB", "main-l\tMainLdelayBar\t0.0ms\t1.0ms"}
+        << "2 个参数";
+  }
+  void compareWithCurrent() {
+    QFETCH(QList<Write>, changes);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, summary);
+    UiRig rig;
+    rig.find<QLineEdit>("FileEdit")->setText(QStringLiteral("before"));
+    rig.press("RzBmpButton120");
+    for (const Write& w : changes) rig.image().setDeviceAt(w.first, w.second);
+    QStringList shown;
+    QString shownSummary;
+    rig.program().dialogs.dialogSink = [&](QDialog& dialog) {
+      auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("CompareTable"));
+      for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < 4; ++column) cells << table->item(row, column)->text();
+        shown << cells.join(QLatin1Char('\t'));
+      }
+      shownSummary = dialog.findChild<QLabel*>(QStringLiteral("CompareSummary"))->text();
+      return true;
+    };
+    rig.find<QTableWidget>("ValueListEditor1")->setCurrentCell(0, 1);
+    rig.find<QAction>("CompareFileAction")->trigger();
+    QCOMPARE(shown, rows);
+    QCOMPARE(shownSummary, summary);
+    QCOMPARE(rig.find<QAction>("CompareFileAction")->text(), QStringLiteral("与当前设置比较…"));
+  }
+
+  void compareWithADamagedFileSaysSo() {
+    UiRig rig;
+    QFile file(rig.fileFolder() + QStringLiteral("/broken.Nddt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello\r\n");
+    file.close();
+    rig.program().presets.FillFileList();
+    bool opened = false;
+    rig.program().dialogs.dialogSink = [&](QDialog&) { return opened = true; };
+    rig.find<QAction>("CompareFileAction")->trigger();
+    QCOMPARE(rig.messages, QStringList{QStringLiteral("文件格式错误!")});
+    QVERIFY(!opened);
   }
 
   void missingFile() {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QSlider>
@@ -169,6 +170,31 @@ class ScreenshotsTest : public QObject {
 
   // The tool strip of the outputs page and the EQ import dialog over it, in both languages, and the graph
   // after the import.
+  // The A/B setups: B live with two gains changed, A's curve faint behind it; the compare dialog.
+  void setupCompare() {
+    testsupport::UiRig rig;
+    rig.press("SetupABtn");
+    rig.press("SetupBBtn");
+    rig.type(rig.find<QLineEdit>("MusGainEdit3"), QStringLiteral("-6"));
+    rig.type(rig.find<QLineEdit>("MusGainEdit7"), QStringLiteral("4"));
+    save(&rig.window(), QStringLiteral("setup-compare.png"));
+    save(rig.find("ChannelToolStrip"), QStringLiteral("setup-compare-strip@2x.png"), 2.0);
+    rig.find<QLineEdit>("FileEdit")->setText(QStringLiteral("flat"));
+    rig.type(rig.find<QLineEdit>("MusGainEdit7"), QStringLiteral("0"));
+    rig.press("RzBmpButton120");
+    rig.type(rig.find<QLineEdit>("MusGainEdit7"), QStringLiteral("4"));
+    int shown = 0;
+    rig.program().dialogs.dialogSink = [&](QDialog& dialog) {
+      ++shown;
+      dialog.show();
+      if (!QTest::qWaitForWindowExposed(&dialog)) qWarning("the dialog was not exposed");
+      save(&dialog, QStringLiteral("compare-dialog.png"));
+      return true;
+    };
+    rig.find<QAction>("CompareFileAction")->trigger();
+    QCOMPARE(shown, 1);
+  }
+
   void eqImportDialog() {
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath(QStringLiteral("room correction.txt"));

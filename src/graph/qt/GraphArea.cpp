@@ -84,7 +84,29 @@ void PlotImage::paintPlot(QPainter& painter) const {
     scaledPicture_.Draw(painter, picture_);
   }
   paintBackgroundCurves(painter);
+  paintCompareCurve(painter);
   PaintCurve(painter, curve_, curveColour_);
+}
+
+void PlotImage::setCompareCurve(QVector<QPointF> points) {
+  if (points.isEmpty() && compareCurve_.isEmpty()) return;
+  compareCurve_ = std::move(points);
+  update();
+}
+
+// The other setup's curve: thin, dashed and half transparent, so the live curve stays the one to read.
+void PlotImage::paintCompareCurve(QPainter& painter) const {
+  if (compareCurve_.isEmpty() || !coordinates_) return;
+  const GraphCoordinates c = coordinates_();
+  QPolygonF line;
+  line.reserve(compareCurve_.size());
+  for (const QPointF& p : compareCurve_) line << QPointF(c.FreqToX(p.x()), c.DbToY(p.y()));
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPen pen(QColor(40, 40, 40, 110), 1.2, Qt::DashLine);
+  painter.setPen(pen);
+  painter.drawPolyline(line);
+  painter.restore();
 }
 
 void PlotImage::setBackgroundCurves(QVector<BackgroundCurve> curves) {

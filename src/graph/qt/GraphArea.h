@@ -47,6 +47,10 @@ class PlotImage : public QWidget {
   // resizes.
   void setBackgroundCurves(QVector<BackgroundCurve> curves);
   const QVector<BackgroundCurve>& backgroundCurves() const { return backgroundCurves_; }
+  // The other A/B setup's response for the page shown, as (frequency in Hz, level in dB): a faint line
+  // under the response curve. Empty: none.
+  void setCompareCurve(QVector<QPointF> points);
+  const QVector<QPointF>& compareCurve() const { return compareCurve_; }
   void setCoordinates(std::function<GraphCoordinates()> coordinates) {
     coordinates_ = std::move(coordinates);
   }
@@ -61,9 +65,11 @@ class PlotImage : public QWidget {
 
  private:
   void paintBackgroundCurves(QPainter& painter) const;
+  void paintCompareCurve(QPainter& painter) const;
 
   QImage picture_;
   QVector<BackgroundCurve> backgroundCurves_;
+  QVector<QPointF> compareCurve_;
   std::function<GraphCoordinates()> coordinates_;
   QPainterPath curve_;
   QColor curveColour_;

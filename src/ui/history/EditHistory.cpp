@@ -99,19 +99,24 @@ std::vector<WordValue> Side(const std::vector<ParameterChange>& words, bool afte
 class StepCommand : public QUndoCommand {
  public:
   StepCommand(EditHistory& history, std::vector<ParameterChange> words, ChangeCause cause, QString label,
-              StepPage page, bool mergeable, bool continuesRun)
+              StepPage page, bool mergeable, bool continuesRun, std::function<void(bool)> beforeApply = {})
       : history_(history),
         words_(std::move(words)),
         cause_(cause),
         label_(std::move(label)),
         page_(page),
         mergeable_(mergeable),
-        continuesRun_(continuesRun) {}
+        continuesRun_(continuesRun),
+        beforeApply_(std::move(beforeApply)) {}
 
-  void undo() override { history_.apply(Side(words_, false), page_); }
+  void undo() override {
+    if (beforeApply_) beforeApply_(false);
+    history_.apply(Side(words_, false), page_);
+  }
   void redo() override {
     // Pushed after the change was made: the first redo has nothing to do.
     if (std::exchange(first_, false)) return;
+    if (beforeApply_) beforeApply_(true);
     history_.apply(Side(words_, true), page_);
   }
   int id() const override { return mergeable_ ? 1 : -1; }
@@ -143,6 +148,7 @@ class StepCommand : public QUndoCommand {
   StepPage page_;
   bool mergeable_;
   bool continuesRun_;
+  std::function<void(bool)> beforeApply_;
   bool first_ = true;
 };
 
@@ -224,16 +230,20 @@ void EditHistory::record(const ModelChange& change) {
     runOpen_ = false;
   }
   const QString label = std::exchange(pendingLabel_, QString());
-  auto* command = new StepCommand(*this, std::move(words), change.cause, label, shown, single, continues);
+  auto* command = new StepCommand(*this, std::move(words), change.cause, label, shown, single, continues,
+                                  std::exchange(pendingBeforeApply_, {}));
   command->setText(describe(command->words(), command->cause(), command->label()));
   stack_.push(command);
 }
 
 std::vector<ParameterChange> EditHistory::applyStep(std::vector<WordValue> words, ChangeCause cause,
-                                                    QString label) {
+                                                    QString label,
+                                                    std::function<void(bool redo)> beforeApply) {
   pendingLabel_ = label;
+  pendingBeforeApply_ = std::move(beforeApply);
   const std::vector<ParameterChange> records = model_.storeGroup(words, cause);
   pendingLabel_.clear();
+  pendingBeforeApply_ = nullptr;
   sendStored(records);
   return records;
 }
@@ -316,6 +326,8 @@ QString EditHistory::wordText(const ParameterChange& word, bool withField) const
 
 QString EditHistory::describe(const std::vector<ParameterChange>& words, ChangeCause cause,
                               const QString& label) const {
+  // An A/B switch carries its slot's letter as its label and is named in the language shown now.
+  if (cause == ChangeCause::AbSwitch) return language_.text(UiText::StepAbSwitch).arg(label);
   if (!label.isEmpty()) return label;
   if (words.empty()) return QString();
   const QString page = language_.text(PageTextOf(words.front().at));

@@ -54,7 +54,10 @@ class EditHistory : public QObject {
   // Stores a set of device words as one undoable step (cause Remote, AutoEq, AbSwitch, ...) and writes the
   // words that changed, one per acknowledgement. `label` names the step in the undo button's tooltip
   // (empty: named by its cause). Returns the records of the words that changed.
-  std::vector<ParameterChange> applyStep(std::vector<WordValue> words, ChangeCause cause, QString label);
+  // `beforeApply`, when given, runs each time the step is undone (false) or redone (true), before its
+  // words are stored (the A/B slots follow which slot is live).
+  std::vector<ParameterChange> applyStep(std::vector<WordValue> words, ChangeCause cause, QString label,
+                                         std::function<void(bool redo)> beforeApply = {});
 
   void undo();
   void redo();
@@ -105,8 +108,9 @@ class EditHistory : public QObject {
   int runKey_ = -1;
   int runPresses_ = 0;
   qint64 runLast_ = 0;
-  bool applying_ = false;   // undo, redo or applyStep is storing
-  QString pendingLabel_;    // the label of the step applyStep is storing
+  bool applying_ = false;                         // undo, redo or applyStep is storing
+  QString pendingLabel_;                          // the label of the step applyStep is storing
+  std::function<void(bool)> pendingBeforeApply_;  // and what runs before it is undone or redone
 };
 
 }  // namespace sonexa::ui

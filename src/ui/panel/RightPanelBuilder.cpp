@@ -3,6 +3,7 @@
 #include "ui/panel/RightPanelBuilder.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -314,6 +315,11 @@ void PanelBuilder::systemSheet(QWidget* sheet) {
   list->setAlternatingRowColors(true);
   list->setShowGrid(false);
   view_.fileList = list;
+  // The grid's context menu: compare the file under the pointer with the current setup.
+  list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  view_.compareFile = new QAction(list);
+  view_.compareFile->setObjectName(QStringLiteral("CompareFileAction"));
+  list->addAction(view_.compareFile);
   label(files, QStringLiteral("Label126"), "模式名称", QRect(10, 121, 74, 20));
   view_.fileName = edit(files, "FileEdit", QRect(86, 121, 152, 20), 0, false);
   view_.saveFile = button(files, "RzBmpButton120", "保存数据到电脑", QRect(10, 147, 112, 24));

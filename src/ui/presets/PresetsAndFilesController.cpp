@@ -1,6 +1,7 @@
 // Presets and parameter files on the system sheet; see PresetsAndFilesController.h.
 #include "ui/presets/PresetsAndFilesController.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "ui/Dialogs.h"
 #include "ui/LanguageTable.h"
 #include "ui/Style.h"
+#include "ui/presets/CompareDialog.h"
 
 namespace sonexa::ui {
 
@@ -54,12 +56,21 @@ PresetsAndFilesController::PresetsAndFilesController(ParameterModel& model, link
   connect(view_.fileList, &QTableWidget::cellClicked, this, [this](int row, int) { onFileRowClicked(row); });
   connect(view_.saveFile, &QToolButton::clicked, this, [this] { onSaveFileClicked(); });
   connect(view_.loadFile, &QToolButton::clicked, this, [this] { onLoadFileClicked(); });
+  if (view_.compareFile)
+    connect(view_.compareFile, &QAction::triggered, this, [this] { onCompareFileChosen(); });
+  showTexts();
   model_.Subscribe([this](const ModelChange& change) { onModelChanged(change); });
   updatePresetButtons();
 }
 
+void PresetsAndFilesController::showTexts() {
+  if (view_.compareFile) view_.compareFile->setText(language_.text(UiText::CompareAction));
+}
+
 void PresetsAndFilesController::onModelChanged(const ModelChange& change) {
-  if (change.kind == ChangeKind::ShowingStates) {
+  if (change.kind == ChangeKind::PageChanged && change.cause == ChangeCause::Language) {
+    showTexts();
+  } else if (change.kind == ChangeKind::ShowingStates) {
     ShowCurrentPreset();
   } else if (change.kind == ChangeKind::StoresChanged) {
     // A preset was stored: its new name shows, the entry stays selected.
@@ -272,6 +283,40 @@ void PresetsAndFilesController::onLoadFileClicked() {
   // offline it waits for the processor's return.
   model_.storeGroup(presets::FileWords(result.entries), ChangeCause::FileLoad);
   link_.UploadAll();
+}
+
+std::vector<cli::Difference> PresetsAndFilesController::onCompareFileChosen() {
+  const int row = view_.fileList->currentRow();
+  const QString name = row >= 0 && row < fileNames_.size() ? fileNames_[row] : view_.fileName->text();
+  if (name.isEmpty()) return {};
+  const presets::LoadResult result = presets::ReadParameterFile(folder_, name.toStdString());
+  const QString caption = language_.text(UiText::CompareCaption).arg(name);
+  switch (result.status) {
+    case presets::LoadStatus::Loaded:
+      break;
+    case presets::LoadStatus::NotFound:
+    case presets::LoadStatus::InvalidName:
+      dialogs_.inform(language_.text(UiText::FileNotFound), caption);
+      return {};
+    case presets::LoadStatus::FormatError:
+      dialogs_.inform(language_.text(UiText::FileFormatError), caption);
+      if (hidden_.diagnosticLog) hidden_.diagnosticLog->appendPlainText(Text(result.detail));
+      return {};
+    case presets::LoadStatus::Corrupted:
+      dialogs_.inform(language_.text(UiText::FileCorrupted), caption);
+      if (hidden_.diagnosticLog) hidden_.diagnosticLog->appendPlainText(Text(result.detail));
+      return {};
+    case presets::LoadStatus::Unreadable:
+      dialogs_.inform(language_.text(UiText::FileUnreadable) + Text(result.detail), caption);
+      return {};
+  }
+  // The file over the current image (what a load would make of it) against the current image.
+  const ParameterImage& current = model_.image();
+  const ParameterImage file = cli::ImageWithWords(current, presets::FileWords(result.entries));
+  std::vector<cli::Difference> differences = cli::DiffSetups(file, current, model_.stores());
+  CompareDialog dialog(name, differences, language_, view_.fileList->window());
+  dialogs_.confirm(dialog);
+  return differences;
 }
 
 }  // namespace sonexa::ui

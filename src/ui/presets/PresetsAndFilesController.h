@@ -2,12 +2,14 @@
 // 22 presets with their names, the current preset after every refresh, load (with the question, followed
 // by a fresh download when the processor acknowledges it), save in administrator mode, and the quick-load
 // buttons. Files: the list of parameter files, save (atomic, asking before overwriting) and load (verified
-// whole before anything changes, then uploaded when the link is up).
+// whole before anything changes, then uploaded when the link is up), and a file compared with the current
+// setup.
 #pragma once
 
 #include <QObject>
 #include <filesystem>
 
+#include "cli/SetupDiff.h"
 #include "model/ParameterModel.h"
 #include "ui/window/WindowViews.h"
 
@@ -50,9 +52,16 @@ class PresetsAndFilesController : public QObject {
   void onFileRowClicked(int row);
   void onSaveFileClicked();
   void onLoadFileClicked();
+  // "Compare with current…" of the grid's context menu: the file of the current row (else the name typed),
+  // its differences from the current setup listed in a dialog. Returns the differences shown (none when
+  // the file cannot be read, which is reported).
+  std::vector<cli::Difference> onCompareFileChosen();
+  // The grid's menu in the language shown now.
+  void retranslate() { showTexts(); }
 
  private:
   void onModelChanged(const ModelChange& change);
+  void showTexts();
   void loadSelectedPreset();
   void updatePresetButtons();
   int selectedEntry() const;

@@ -132,6 +132,11 @@ PageBarView buildPageBar(ControlRegistry& registry, QWidget* bar) {
   layout->addWidget(view.languageButton);
 
   layout->addStretch(1);
+  // The status of an A/B switch (its progress, then which setup is active), left of the link's status.
+  view.setupStatus = registered(registry, new QLabel(bar), "SetupStatusLabel");
+  view.setupStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  layout->addWidget(view.setupStatus);
+  layout->addSpacing(6);
   view.linkLabel = registered(registry, new QLabel(bar), "LinkLabel");
   view.linkLabel->setProperty("role", QStringLiteral("status"));
   view.linkLabel->setFixedSize(150, 22);
@@ -273,18 +278,26 @@ ChannelToolsView buildChannelTools(ControlRegistry& registry, QWidget* strip) {
   // Room for the menu's arrow.
   view.eqFile->setMinimumWidth(view.eqFile->minimumWidth() + 14);
 
-  // Undo and redo: narrow arrow buttons whose tooltips name the step.
+  // Undo and redo: narrow arrow buttons whose tooltips name the step. Beside them the A/B setup slots: a
+  // click switches, the context menu stores or saves (their controller builds the menus); the active slot
+  // is drawn pressed. Each pair touches, as one switch: the strip has no pixel to spare on the output pages.
   QFrame* history = makeToolGroup(registry, strip, "HistoryGrop");
+  auto* historyLayout = static_cast<QHBoxLayout*>(history->layout());
+  historyLayout->setSpacing(0);
   view.undo = makeToolButton(registry, history, "UndoBtn", "\u21B6", -1, nullptr);
   view.redo = makeToolButton(registry, history, "RedoBtn", "\u21B7", -1, nullptr);
-  for (QToolButton* b : {view.undo, view.redo}) {
+  view.setups = {makeToolButton(registry, history, "SetupABtn", "A", -1, nullptr),
+                 makeToolButton(registry, history, "SetupBBtn", "B", -1, nullptr)};
+  for (QToolButton* b : {view.undo, view.redo, view.setups[0], view.setups[1]}) {
     b->setMinimumWidth(0);
-    b->setFixedWidth(18);
-    history->layout()->addWidget(b);
+    b->setFixedWidth(b == view.undo || b == view.redo ? 15 : 13);
+    if (b == view.setups[0]) historyLayout->addSpacing(2);
+    historyLayout->addWidget(b);
   }
+  for (QToolButton* b : view.setups) b->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->insertWidget(layout->indexOf(view.eqFile) + 1, history);
   // The strip is tight on the output pages: the groups stand closer to make room for them.
-  layout->setSpacing(3);
+  layout->setSpacing(2);
   return view;
 }
 

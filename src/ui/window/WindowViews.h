@@ -37,6 +37,7 @@ struct PageBarView {
   QLabel* linkLabel = nullptr;              // LinkLabel
   QPushButton* linkButton = nullptr;        // LinkBtn
   QPushButton* unlinkButton = nullptr;      // UnLinkBtn (never shown)
+  QLabel* setupStatus = nullptr;            // SetupStatusLabel: the A/B switch's progress and result
 };
 
 // The sheets of the page area and the sub tabs of the effect and hidden-EQ sheets.
@@ -67,6 +68,7 @@ struct ChannelToolsView {
   QLabel* eqPassLabel = nullptr;              // EQPassLabel
   QToolButton* undo = nullptr;                // UndoBtn
   QToolButton* redo = nullptr;                // RedoBtn
+  std::array<QToolButton*, 2> setups{};       // SetupABtn, SetupBBtn: the A/B setup slots
 };
 
 // The response graph's panels and plot.
@@ -144,6 +146,7 @@ struct RightPanelView {
   QComboBox* morePresets = nullptr;              // SysModeBox2
   std::array<QToolButton*, 6> factoryPresets{};  // SysFactoryBtn, SysFactoryBtn2 .. 6
   QTableWidget* fileList = nullptr;              // ValueListEditor1
+  QAction* compareFile = nullptr;                // CompareFileAction: its context menu's "Compare with current…"
   QLineEdit* fileName = nullptr;                 // FileEdit
   QToolButton* saveFile = nullptr;               // RzBmpButton120
   QToolButton* loadFile = nullptr;               // RzBmpButton119
