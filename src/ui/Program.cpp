@@ -69,6 +69,7 @@ Program::Program(const ProgramOptions& options)
       languageSwitch(model, language, window.controls(), window.views().pageBar, presenter),
       history(model, link.controller(), navigation, binding, drag, language),
       portChoice(*window.views().portChoice, link, language, dialogs),
+      autoEq(model, history, measure, eqText, language, dialogs),
       options_(options) {
   dialogs.setOwner(&window);
   presenter.attach(link, statusDialog);
@@ -95,6 +96,8 @@ Program::Program(const ProgramOptions& options)
   QObject::connect(&spectrum, &SpectrumController::switchedOn, &window, [this] { window.wakeTicks(); });
   QObject::connect(&languageSwitch, &LanguageController::languageChanged, &measure,
                    [this] { measure.retranslate(); });
+  QObject::connect(&languageSwitch, &LanguageController::languageChanged, &autoEq,
+                   [this] { autoEq.retranslate(); });
 }
 
 Program::~Program() {

@@ -33,6 +33,7 @@
 #include "ui/history/EditHistory.h"
 #include "ui/language/LanguageController.h"
 #include "ui/link/LinkPresenter.h"
+#include "ui/measure/AutoEqController.h"
 #include "ui/measure/MeasureController.h"
 #include "ui/navigation/NavigationController.h"
 #include "ui/panel/RightPanelController.h"
@@ -100,6 +101,7 @@ class Program {
   LanguageController languageSwitch;
   EditHistory history;
   PortChoiceController portChoice;
+  AutoEqController autoEq;
 
  private:
   // Runs once, when the main window is first shown.

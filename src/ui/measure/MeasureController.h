@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "graph/qt/GraphArea.h"
 #include "measure/AveragingAnalyser.h"
 #include "measure/LevelCheck.h"
 #include "measure/Measurement.h"
@@ -30,6 +31,7 @@ class QPushButton;
 class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QHBoxLayout;
 
 namespace sonexa::measure {
 class InputStream;
@@ -71,6 +73,23 @@ class MeasureController : public QObject {
   // Rewrites the panel's texts after a language switch.
   void retranslate();
 
+  // The measurement chosen in the list, or nullptr.
+  const MeasurementEntry* selectedEntry() const;
+  // Smoothing of the shown curves as a fraction of an octave (0: none).
+  int smoothing() const;
+  // Places a further section (the automatic EQ) beside the panel's own controls; the panel must be built.
+  void addSection(QWidget* section);
+  // Curves drawn after the measurements (a fit's target and prediction), in the levels of `alignTo` (a
+  // raw measurement): they move with it when the alignment shifts it. Empty curves clear them.
+  void setOverlay(QVector<graph::BackgroundCurve> curves, const measure::Measurement& alignTo);
+  void clearOverlay();
+
+ signals:
+  // The panel was built (on its first opening): further sections can join it.
+  void panelBuilt();
+  // Another measurement was chosen, or the list changed.
+  void selectionChanged();
+
  private:
   void build();
   void fillDevices();
@@ -102,6 +121,9 @@ class MeasureController : public QObject {
   std::unique_ptr<Widgets> w_;
 
   std::vector<MeasurementEntry> entries_;
+  QVector<graph::BackgroundCurve> overlay_;
+  measure::Measurement overlayAlignTo_;
+  QHBoxLayout* columns_ = nullptr;
   std::optional<measure::Measurement> calibration_;
   QString calibrationName_;
   std::unique_ptr<measure::SweepMeasurement> sweep_;
