@@ -19,6 +19,7 @@
 
 #include "autoeq/AutoEq.h"
 #include "graph/qt/GraphArea.h"
+#include "measure/MeasurementFile.h"
 #include "model/PageSelection.h"
 #include "model/ValueTables.h"
 #include "presets/EqImport.h"
@@ -311,6 +312,96 @@ class AutoEqPanelTest : public QObject {
     QVERIFY(!s.find<QPushButton>("AutoEqApplyBtn")->isEnabled());
     QCOMPARE(s.find<QLabel>("AutoEqStatusLabel")->text(),
              rig.program().language.text(ui::UiText::AutoEqPageChanged));
+  }
+
+  // The target chosen is the dashed line: its shape (the fit levels it to the measurement) follows the
+  // house curve's four numbers or the target file.
+  void targetIsTheDashedLine_data() {
+    QTest::addColumn<int>("kind");  // the AutoEqTargetBox entry
+    QTest::newRow("flat") << int(autoeq::TargetKind::Flat);
+    QTest::newRow("house curve: 8 dB below 80 Hz, 1 dB per octave above 200 Hz")
+        << int(autoeq::TargetKind::House);
+    QTest::newRow("target file") << int(autoeq::TargetKind::File);
+  }
+  void targetIsTheDashedLine() {
+    QFETCH(int, kind);
+    UiRig rig(true, false);
+    QTemporaryDir dir;
+    Section s(rig);
+    rig.program().measure.add(Room(), QStringLiteral("L"));
+    s.find<QSpinBox>("AutoEqHighBox")->setValue(2000);
+    s.find<QComboBox>("AutoEqTargetBox")->setCurrentIndex(kind);
+    autoeq::Target expected;
+    expected.kind = autoeq::TargetKind(kind);
+    if (expected.kind == autoeq::TargetKind::House) {
+      s.find<QDoubleSpinBox>("AutoEqBassBox")->setValue(8);
+      s.find<QSpinBox>("AutoEqBassHzBox")->setValue(80);
+      s.find<QDoubleSpinBox>("AutoEqTrebleBox")->setValue(1);
+      s.find<QSpinBox>("AutoEqTrebleHzBox")->setValue(200);
+      expected.house = {8, 80, 1, 200};
+    } else if (expected.kind == autoeq::TargetKind::File) {
+      rig.chosenFile = dir.filePath(QStringLiteral("target.txt"));
+      QFile f(rig.chosenFile);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("20 5\n50 5\n150 0\n1000 0\n4000 -3\n");
+      f.close();
+      s.click("AutoEqTargetFileBtn");
+      QCOMPARE(s.find<QLabel>("AutoEqTargetFileName")->text(), QStringLiteral("target.txt"));
+      expected.file = *measure::ReadMeasurementFile(rig.chosenFile.toStdString()).measurement;
+    }
+    QVERIFY(s.find<QWidget>("AutoEqHouseRow")->isVisibleTo(s.panel) ==
+            (expected.kind == autoeq::TargetKind::House));
+    QVERIFY(s.find<QWidget>("AutoEqFileRow")->isVisibleTo(s.panel) ==
+            (expected.kind == autoeq::TargetKind::File));
+    QVERIFY(s.fit());
+    QVERIFY(rig.program().autoEq.preview());
+    const graph::BackgroundCurve& target = s.curves()[1];
+    QCOMPARE(target.style, Qt::DashLine);
+    for (const auto& [low, high] :
+         {std::pair{30.0, 1500.0}, std::pair{60.0, 400.0}, std::pair{100.0, 1000.0}}) {
+      const double drawn = LevelAt(target, low) - LevelAt(target, high);
+      // The drawn point lies at or just above the frequency asked for.
+      const auto shapeNear = [&](double hz) {
+        for (const QPointF& p : target.points)
+          if (p.x() >= hz) return autoeq::TargetShapeDb(expected, p.x());
+        return 1e9;
+      };
+      QVERIFY2(std::fabs(drawn - (shapeNear(low) - shapeNear(high))) < 0.02,
+               qPrintable(QStringLiteral("%1 .. %2 Hz: %3").arg(low).arg(high).arg(drawn)));
+    }
+  }
+
+  // A fit the request does not allow says why in the status and leaves no preview.
+  void fitProblemIsReported_data() {
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::addColumn<double>("measuredUpTo");
+    QTest::addColumn<int>("problem");
+    QTest::newRow("low above high") << 500 << 100 << 20000.0 << int(ui::UiText::AutoEqProblemBadRange);
+    QTest::newRow("range beyond the measurement")
+        << 5000 << 20000 << 1000.0 << int(ui::UiText::AutoEqProblemRangeNotMeasured);
+  }
+  void fitProblemIsReported() {
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QFETCH(double, measuredUpTo);
+    QFETCH(int, problem);
+    UiRig rig(true, false);
+    Section s(rig);
+    measure::Measurement m = Room();
+    while (m.frequencyHz.back() > measuredUpTo) {
+      m.frequencyHz.pop_back();
+      m.magnitudeDb.pop_back();
+    }
+    rig.program().measure.add(m, QStringLiteral("L"));
+    s.find<QSpinBox>("AutoEqLowBox")->setValue(low);
+    s.find<QSpinBox>("AutoEqHighBox")->setValue(high);
+    QVERIFY(s.fit());
+    QVERIFY(!rig.program().autoEq.preview());
+    QCOMPARE(s.find<QLabel>("AutoEqStatusLabel")->text(), rig.program().language.text(ui::UiText(problem)));
+    QVERIFY(!s.find<QPushButton>("AutoEqApplyBtn")->isEnabled());
+    QVERIFY(s.find<QPushButton>("AutoEqBtn")->isEnabled());
+    QCOMPARE(s.curves().size(), 1);
   }
 
   // AutoEqBtn is disabled while a fit cannot run, and the status says why.
