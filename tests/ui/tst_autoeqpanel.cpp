@@ -357,6 +357,12 @@ class AutoEqPanelTest : public QObject {
     QVERIFY(rig.program().autoEq.preview());
     const graph::BackgroundCurve& target = s.curves()[1];
     QCOMPARE(target.style, Qt::DashLine);
+    if (expected.kind == autoeq::TargetKind::House) {
+      QCoreApplication::processEvents();
+      s.panel->adjustSize();
+      QCoreApplication::processEvents();
+      s.panel->grab().save(QStringLiteral(SONEXA_TEST_OUTPUT "/autoeq-panel-house.png"));
+    }
     for (const auto& [low, high] :
          {std::pair{30.0, 1500.0}, std::pair{60.0, 400.0}, std::pair{100.0, 1000.0}}) {
       const double drawn = LevelAt(target, low) - LevelAt(target, high);

@@ -3,7 +3,8 @@
 // spectrum, and the list of measurements (show or hide, rename, delete, save, import). Shown
 // measurements are drawn behind the EQ curve in their own colours, smoothed and aligned to 0 dB in a
 // chosen band, with a legend. The panel is built on its first opening; this controller owns it and the
-// list of measurements.
+// list of measurements. Further sections (the automatic EQ) join it in a column of their own and may draw
+// curves of their own after the measurements, aligned with the measurement they belong to.
 #pragma once
 
 #include <QColor>
