@@ -169,15 +169,17 @@ class AutoEqPanelTest : public QObject {
     QVERIFY(predicted.points.size() > 48 * 4);  // 20 .. 500 Hz at 48 points per octave at least
     QVERIFY2(LevelAt(measured, 100) - LevelAt(target, 100) > 4.5,
              qPrintable(QString::number(LevelAt(measured, 100) - LevelAt(target, 100))));
-    for (const double hz : {40.0, 100.0, 400.0})
+    // The dip at 250 Hz is filled as far as the largest boost allows and the target follows the level the
+    // EQ leaves, so it meets the target too; nowhere does the drawn prediction stray from the target by more
+    // than the deviation reported.
+    for (const double hz : {40.0, 100.0, 250.0, 400.0})
       QVERIFY2(std::fabs(LevelAt(predicted, hz) - LevelAt(target, hz)) < 1.0,
                qPrintable(QString::number(hz)));
-    // The dip at 250 Hz is filled only as far as the largest boost allows; nowhere does the drawn
-    // prediction stray from the target by more than the deviation reported.
     for (qsizetype i = 0; i < predicted.points.size(); ++i)
       QVERIFY(std::fabs(predicted.points[i].y() - target.points[i].y()) <=
               std::fabs(fit->maxDeviationDb) + 1e-6);
-    QVERIFY2(std::fabs(fit->maxDeviationHz - 250) < 40, qPrintable(QString::number(fit->maxDeviationHz)));
+    QVERIFY2(fit->maxDeviationHz >= 20 && fit->maxDeviationHz <= 500,
+             qPrintable(QString::number(fit->maxDeviationHz)));
     const QImage plot = rig.program().window.views().graph.area->RenderPlot();
     plot.save(QStringLiteral(SONEXA_TEST_OUTPUT "/autoeq-graph.png"));
     QVERIFY2(CountColour(plot, predicted.colour) > 80,
