@@ -292,8 +292,9 @@ double ContinuousRms(const autoeq::FitResult& grid, const std::vector<Continuous
 
 int Compare() {
   std::printf(
-      "| Case | Bands free / Sonexa used | RMS before | LM, continuous | LM rounded to the tables | its largest "
-      "boost | Sonexa | Sonexa's largest boost | Sonexa CPU time | LM rounded, every free band |\n");
+      "| Case | Bands free / Sonexa used | RMS before | LM, continuous | LM rounded to the tables "
+      "| its largest boost | Sonexa | Sonexa's largest boost | Sonexa CPU time "
+      "| LM rounded, every free band |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   double sumRounded = 0, sumSonexa = 0, sumAll = 0;
   int worse = 0;
@@ -318,18 +319,19 @@ int Compare() {
     double roundedBoost = 0;
     const double rounded = RoundedRms(sonexa, continuous, c.request.settings.maxBoostDb, &roundedBoost);
     double allBoost = 0;
-    const double roundedAll =
-        count == free ? rounded
-                      : RoundedRms(sonexa,
-                                   ContinuousFit(sonexa, free, c.request.settings.maxBoostDb,
-                                                 c.request.settings.allowShelves),
-                                   c.request.settings.maxBoostDb, &allBoost);
+    const double roundedAll = count == free
+                                  ? rounded
+                                  : RoundedRms(sonexa,
+                                               ContinuousFit(sonexa, free, c.request.settings.maxBoostDb,
+                                                             c.request.settings.allowShelves),
+                                               c.request.settings.maxBoostDb, &allBoost);
     sumRounded += rounded;
     sumSonexa += sonexa.rmsAfterDb;
     sumAll += roundedAll;
     if (sonexa.rmsAfterDb > rounded + 1e-9) ++worse;
     std::printf(
-        "| %s (largest boost %.0f dB) | %d / %d | %.2f dB | %.3f dB | %.3f dB | %+.2f dB | **%.3f dB** | %+.2f "
+        "| %s (largest boost %.0f dB) | %d / %d | %.2f dB | %.3f dB | %.3f dB | %+.2f dB | **%.3f dB** | "
+        "%+.2f "
         "dB | %.0f ms | %.3f dB |\n",
         c.name.c_str(), c.request.settings.maxBoostDb, free, count, sonexa.rmsBeforeDb,
         ContinuousRms(sonexa, continuous), rounded, roundedBoost, sonexa.rmsAfterDb, sonexaBoost, ms,

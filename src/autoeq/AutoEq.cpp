@@ -736,11 +736,11 @@ class Fitter {
   int gainFloor_ = 0;
   std::vector<double> eq_;        // the new bands' sum over the whole fine grid
   std::vector<double> residual_;  // base + eq within the range
-  double error_ = 0;  // sum of squares of the residual about its mean
-  double sum_ = 0;    // sum of the residual over the range
+  double error_ = 0;              // sum of squares of the residual about its mean
+  double sum_ = 0;                // sum of the residual over the range
   std::vector<Setting> bands_;
   bool sumLimited_ = true;
-  bool distinct_ = false;  // no two bands on one frequency index (while pruning)
+  bool distinct_ = false;   // no two bands on one frequency index (while pruning)
   std::vector<int> taken_;  // frequency indices of the protected bands in use
   bool lowShelves_ = false;
   bool highShelves_ = false;

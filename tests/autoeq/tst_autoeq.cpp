@@ -142,7 +142,7 @@ class TestAutoEq : public QObject {
     FitRequest request;
     request.measurement = Measure([&](double hz) {
       const double current = bandInUseOnTheMode ? BandResponseDb(inUse, hz) : 0.0;
-      // Second-order resonance: gain (1 + (g - 1) x) / (1 + x) in power, x the bandwidth term.
+      // Second-order resonance: a power gain of 1 + (g - 1) x, x falling from 1 at the mode's frequency.
       const double ratio = hz / modeHz - modeHz / hz;
       const double x = 1.0 / (1.0 + modeQ * modeQ * ratio * ratio);
       const double ripple = rippleDb * std::sin(std::log2(hz) * 9.0) * std::cos(std::log2(hz) * 4.3);
@@ -157,7 +157,10 @@ class TestAutoEq : public QObject {
     QString bands;
     for (int b : r.fittedBands) {
       const EqBand& band = r.bands[std::size_t(b)];
-      bands += QString(" %1Hz/%2dB/q%3").arg(frequencyHz(band.frequency)).arg(band.gain / 5.0 - 24).arg(band.peakQ);
+      bands += QString(" %1Hz/%2dB/q%3")
+                   .arg(frequencyHz(band.frequency))
+                   .arg(band.gain / 5.0 - 24)
+                   .arg(band.peakQ);
     }
     QVERIFY2(!r.fittedBands.empty() && r.fittedBands.size() <= 2, qPrintable(bands));
     for (std::size_t i = 0; i < r.fittedBands.size(); ++i) {
@@ -167,7 +170,6 @@ class TestAutoEq : public QObject {
       for (std::size_t j = i + 1; j < r.fittedBands.size(); ++j)
         QVERIFY2(band.frequency != r.bands[std::size_t(r.fittedBands[j])].frequency, qPrintable(bands));
     }
-    // The mode is corrected: what is left is about the ripple, not the mode.
     // The mode is corrected by a cut on it, of about its height.
     const bool cutOnTheMode = std::any_of(r.fittedBands.begin(), r.fittedBands.end(), [&](int b) {
       const EqBand& band = r.bands[std::size_t(b)];
@@ -201,6 +203,10 @@ class TestAutoEq : public QObject {
       sum += std::pow(r.predictedDb[k] - r.targetDb[k], 2);
     }
     QVERIFY(std::fabs(std::sqrt(sum / double(r.frequencyHz.size())) - r.rmsAfterDb) < 1e-9);
+    // The target sits at the level the new EQ leaves: the prediction is on it on average.
+    double mean = 0;
+    for (std::size_t k = 0; k < r.frequencyHz.size(); ++k) mean += r.predictedDb[k] - r.targetDb[k];
+    QVERIFY(std::fabs(mean / double(r.frequencyHz.size())) < 1e-6);
   }
 
   void protectedBandsAreNeverChanged() {
