@@ -112,15 +112,20 @@ void Encode(const Problem& p, const std::vector<ContinuousBand>& bands, gsl_vect
   }
 }
 
+// The error is taken about its own mean, as Sonexa's fit takes it: the target's level follows the
+// corrected response, so neither fit spends bands on the overall level.
 int Residuals(const gsl_vector* x, void* data, gsl_vector* f) {
   const Problem& p = *static_cast<const Problem*>(data);
   const std::vector<ContinuousBand> bands = Decode(p, x);
-  for (std::size_t k = 0; k < p.grid->frequencyHz.size(); ++k) {
+  const std::size_t n = p.grid->frequencyHz.size();
+  double mean = 0;
+  for (std::size_t k = 0; k < n; ++k) {
     double v = p.grid->measurementDb[k] - p.grid->targetDb[k];
     for (const ContinuousBand& b : bands) v += ContinuousDb(b, p.grid->frequencyHz[k]);
     gsl_vector_set(f, k, v);
+    mean += v / double(n);
   }
-  const std::size_t n = p.grid->frequencyHz.size();
+  for (std::size_t k = 0; k < n; ++k) gsl_vector_set(f, k, gsl_vector_get(f, k) - mean);
   for (std::size_t c = 0; c < kPenaltyRows; ++c) {
     double eq = 0;
     for (const ContinuousBand& b : bands) eq += ContinuousDb(b, ColumnHz(c));
@@ -146,11 +151,14 @@ int Jacobian(const gsl_vector* x, void* data, gsl_matrix* j) {
       gsl_vector_set(moved, col, u + h);
       const ContinuousBand shifted = Decode(p, moved)[b];
       gsl_vector_set(moved, col, u);
-      for (std::size_t k = 0; k < p.grid->frequencyHz.size(); ++k) {
+      const std::size_t n = p.grid->frequencyHz.size();
+      double mean = 0;
+      for (std::size_t k = 0; k < n; ++k) {
         const double hz = p.grid->frequencyHz[k];
         gsl_matrix_set(j, k, col, (ContinuousDb(shifted, hz) - ContinuousDb(bands[b], hz)) / h);
+        mean += gsl_matrix_get(j, k, col) / double(n);
       }
-      const std::size_t n = p.grid->frequencyHz.size();
+      for (std::size_t k = 0; k < n; ++k) gsl_matrix_set(j, k, col, gsl_matrix_get(j, k, col) - mean);
       for (std::size_t c2 = 0; c2 < kPenaltyRows; ++c2) {
         const double hz = ColumnHz(c2);
         gsl_matrix_set(j, n + c2, col,
@@ -201,6 +209,9 @@ std::vector<ContinuousBand> ContinuousFit(const autoeq::FitResult& grid, int cou
       r[i] = grid.measurementDb[i] - grid.targetDb[i];
       for (const ContinuousBand& b : bands) r[i] += ContinuousDb(b, grid.frequencyHz[i]);
     }
+    double mean = 0;
+    for (double v : r) mean += v / double(n);
+    for (double& v : r) v -= mean;
     // Largest area of one sign.
     std::size_t bestFirst = 0, bestLast = 0, bestPeak = 0;
     double bestArea = -1;
@@ -235,7 +246,15 @@ std::vector<ContinuousBand> ContinuousFit(const autoeq::FitResult& grid, int cou
   return bands;
 }
 
-// RMS of the continuous bands rounded to the tables, with the processor's band math.
+double RmsAboutMean(const std::vector<double>& error) {
+  double mean = 0;
+  for (double v : error) mean += v / double(error.size());
+  double sum = 0;
+  for (double v : error) sum += (v - mean) * (v - mean);
+  return std::sqrt(sum / double(error.size()));
+}
+
+// RMS about its mean of the continuous bands rounded to the tables, with the processor's band math.
 double RoundedRms(const autoeq::FitResult& grid, const std::vector<ContinuousBand>& bands, double maxBoost,
                   double* largestBoost) {
   std::vector<EqBand> held;
@@ -245,11 +264,11 @@ double RoundedRms(const autoeq::FitResult& grid, const std::vector<ContinuousBan
     (b.type == 1 ? e.peakQ : e.shelfQ) = presets::QuantiseQ(b.q, b.type);
     held.push_back(e);
   }
-  double sum = 0;
+  std::vector<double> error;
   for (std::size_t k = 0; k < grid.frequencyHz.size(); ++k) {
     double v = grid.measurementDb[k] - grid.targetDb[k];
     for (const EqBand& e : held) v += autoeq::BandResponseDb(e, grid.frequencyHz[k]);
-    sum += v * v;
+    error.push_back(v);
   }
   double most = 0;
   for (double hz = 10; hz <= 24000; hz *= std::exp2(1.0 / 96)) {
@@ -258,25 +277,26 @@ double RoundedRms(const autoeq::FitResult& grid, const std::vector<ContinuousBan
     most = std::max(most, v);
   }
   *largestBoost = most;
-  return std::sqrt(sum / double(grid.frequencyHz.size()));
+  return RmsAboutMean(error);
 }
 
 double ContinuousRms(const autoeq::FitResult& grid, const std::vector<ContinuousBand>& bands) {
-  double sum = 0;
+  std::vector<double> error;
   for (std::size_t k = 0; k < grid.frequencyHz.size(); ++k) {
     double v = grid.measurementDb[k] - grid.targetDb[k];
     for (const ContinuousBand& b : bands) v += ContinuousDb(b, grid.frequencyHz[k]);
-    sum += v * v;
+    error.push_back(v);
   }
-  return std::sqrt(sum / double(grid.frequencyHz.size()));
+  return RmsAboutMean(error);
 }
 
 int Compare() {
   std::printf(
-      "| Case | Bands | RMS before | LM, continuous | LM rounded to the tables | its largest boost | Sonexa "
-      "| Sonexa's largest boost | Sonexa CPU time |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
-  double sumRounded = 0, sumSonexa = 0;
+      "| Case | Bands free / Sonexa used | RMS before | LM, continuous | LM rounded to the tables "
+      "| its largest boost | Sonexa | Sonexa's largest boost | Sonexa CPU time "
+      "| LM rounded, every free band |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+  double sumRounded = 0, sumSonexa = 0, sumAll = 0;
   int worse = 0;
   const std::vector<bench::AutoEqCase> cases = bench::AutoEqCases();
   for (const bench::AutoEqCase& c : cases) {
@@ -289,24 +309,37 @@ int Compare() {
       for (int b : sonexa.fittedBands) v += autoeq::BandResponseDb(sonexa.bands[std::size_t(b)], hz);
       sonexaBoost = std::max(sonexaBoost, v);
     }
-    const int count =
+    // Sonexa uses only the bands that earn their place; the continuous fit gets as many as Sonexa ended
+    // with (the comparison that counts), and, for reference, every band Sonexa was free to use.
+    const int free =
         c.request.settings.maxBands < 0 ? int(c.request.bands.size()) : c.request.settings.maxBands;
+    const int count = int(sonexa.fittedBands.size());
     const std::vector<ContinuousBand> continuous =
         ContinuousFit(sonexa, count, c.request.settings.maxBoostDb, c.request.settings.allowShelves);
     double roundedBoost = 0;
     const double rounded = RoundedRms(sonexa, continuous, c.request.settings.maxBoostDb, &roundedBoost);
+    double allBoost = 0;
+    const double roundedAll = count == free
+                                  ? rounded
+                                  : RoundedRms(sonexa,
+                                               ContinuousFit(sonexa, free, c.request.settings.maxBoostDb,
+                                                             c.request.settings.allowShelves),
+                                               c.request.settings.maxBoostDb, &allBoost);
     sumRounded += rounded;
     sumSonexa += sonexa.rmsAfterDb;
+    sumAll += roundedAll;
     if (sonexa.rmsAfterDb > rounded + 1e-9) ++worse;
     std::printf(
-        "| %s (largest boost %.0f dB) | %d | %.2f dB | %.3f dB | %.3f dB | %+.2f dB | **%.3f dB** | %+.2f dB "
-        "| %.0f ms |\n",
-        c.name.c_str(), c.request.settings.maxBoostDb, count, sonexa.rmsBeforeDb,
-        ContinuousRms(sonexa, continuous), rounded, roundedBoost, sonexa.rmsAfterDb, sonexaBoost, ms);
+        "| %s (largest boost %.0f dB) | %d / %d | %.2f dB | %.3f dB | %.3f dB | %+.2f dB | **%.3f dB** | "
+        "%+.2f "
+        "dB | %.0f ms | %.3f dB |\n",
+        c.name.c_str(), c.request.settings.maxBoostDb, free, count, sonexa.rmsBeforeDb,
+        ContinuousRms(sonexa, continuous), rounded, roundedBoost, sonexa.rmsAfterDb, sonexaBoost, ms,
+        roundedAll);
     std::fflush(stdout);
   }
-  std::printf("| Mean | | | | %.3f dB | | **%.3f dB** | | |\n", sumRounded / double(cases.size()),
-              sumSonexa / double(cases.size()));
+  std::printf("| Mean | | | | %.3f dB | | **%.3f dB** | | | %.3f dB |\n", sumRounded / double(cases.size()),
+              sumSonexa / double(cases.size()), sumAll / double(cases.size()));
   std::printf("\nSonexa worse than the rounded continuous fit in %d of %zu cases.\n", worse, cases.size());
   return worse == 0 && sumSonexa < sumRounded ? 0 : 1;
 }

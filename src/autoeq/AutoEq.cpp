@@ -1,8 +1,9 @@
-// The automatic EQ fit; see AutoEq.h. The error is the sum of squares of (prediction - target) over the
-// fit grid within the range. Bands are placed one at a time on the largest area of remaining error, then
-// every band is improved by steps of one table entry until no step lowers the error. Each band shape is a
-// finely sampled graph prototype, cached per (type, gain step, Q index): a step costs a few lookups and one
-// pass over the grid.
+// The automatic EQ fit; see AutoEq.h. The error is the sum of squares of (prediction - target) about its
+// mean over the fit grid within the range: the overall level is the volume's job. Bands are placed one at
+// a time on the largest area of remaining error, then every band is improved by steps of one table entry
+// until no step lowers the error; last, bands that earn too little are taken out and two bands never
+// share a frequency index. Each band shape is a finely sampled graph prototype, cached per (type, gain
+// step, Q index): a step costs a few lookups and one pass over the grid.
 #include "autoeq/AutoEq.h"
 
 #include <algorithm>
@@ -97,13 +98,14 @@ inline float At(const float* shape, int column, int m) {
 class Fitter {
  public:
   Fitter(std::vector<double> base, int first, int last, const FitSettings& settings, int lowIndex,
-         int highIndex)
+         int highIndex, std::vector<int> taken)
       : base_(std::move(base)),
         first_(first),
         last_(last),
         settings_(settings),
         lowIndex_(lowIndex),
-        highIndex_(highIndex) {
+        highIndex_(highIndex),
+        taken_(std::move(taken)) {
     gainMaximum_ =
         std::min(kGainMaximum, kFlatGain + static_cast<int>(std::floor(settings.maxBoostDb * 5.0 + kTiny)));
     gainFloor_ = std::clamp(settings.gainFloor, 0, kFlatGain);
@@ -117,18 +119,150 @@ class Fitter {
 
   // Places up to `count` bands, improving all of them after each placement. The largest boost holds for the
   // sum of the bands; that limit can trap the search early, so a second search runs without it, is brought
-  // within it step by step and improved again, and the better of the two is kept.
+  // within it step by step and improved again; a third places a few bands more than may be used and takes
+  // out the weakest until `count` are left (the extra bands let the others settle where, placed one at a
+  // time, they could not). The best of the three is kept, then pruned.
   void Run(int count) {
     Search(count);
-    const std::vector<Setting> first = bands_;
-    const double firstError = error_;
+    std::vector<Setting> best = bands_;
+    double bestError = error_;
+    const auto keepBest = [&] {
+      if (error_ < bestError) bestError = error_, best = bands_;
+    };
     Restore({});
     sumLimited_ = false;
     Search(count);
     sumLimited_ = true;
     BringWithinBoost();
     Descend();
-    if (error_ >= firstError) Restore(first);
+    keepBest();
+    Restore({});
+    Search(count + std::min(count, 3));
+    while (static_cast<int>(bands_.size()) > count) RemoveAndImprove(Weakest());
+    keepBest();
+    Restore(best);
+    Prune();
+  }
+
+  // The band whose removal costs least before the others adjust.
+  std::size_t Weakest() {
+    std::size_t weakest = 0;
+    double least = 1e300;
+    for (std::size_t i = 0; i < bands_.size(); ++i) {
+      const Setting& b = bands_[i];
+      const std::optional<double> delta = Delta(&b, Setting{b.type, b.frequency, kFlatGain, b.q});
+      if (delta && *delta < least) least = *delta, weakest = i;
+    }
+    return weakest;
+  }
+
+  // The fewest bands that do the job. Bands at 0 dB go at once; two bands on one frequency index are split
+  // or become one; then, weakest first, a band goes when the error it corrects, with the others improved
+  // again without it, is less than kBandWorthDb RMS over the range. From here on no move may put two bands
+  // on one frequency index.
+  void Prune() {
+    for (std::size_t i = bands_.size(); i-- > 0;) {
+      if (bands_[i].gain == kFlatGain) Remove(i);
+    }
+    distinct_ = true;
+    for (;;) {
+      const std::vector<std::size_t> pair = SharedFrequency();
+      if (pair.empty()) break;
+      // Two bands on one index may together make a shape neither makes alone; the pair is split by
+      // moving one of them a few indices away, or becomes one band, whichever leaves the least error
+      // (even when that is more than before: one index holds one band).
+      const std::vector<Setting> saved = bands_;
+      std::vector<Setting> best;
+      double bestError = 1e300;
+      const auto consider = [&] {
+        if (error_ < bestError) bestError = error_, best = bands_;
+        Restore(saved);
+      };
+      for (std::size_t moved : pair) {
+        for (int step : {1, -1, 2, -2, 3, -3}) {
+          Setting to = bands_[moved];
+          to.frequency += step;
+          if (!Valid(to) || !FrequencyFree(moved, to.frequency)) continue;
+          const Setting from = bands_[moved];
+          if (!Delta(&from, to)) continue;
+          bands_[moved] = to;
+          Apply(&from, to);
+          Descend();
+          consider();
+        }
+        RemoveAndImprove(moved);
+        consider();
+      }
+      Restore(best);
+    }
+    for (;;) {
+      // Candidates by what taking them out costs before the others adjust (an upper bound of the cost
+      // after); a band whose removal breaks the largest boost on its own counts as costly.
+      std::vector<std::pair<double, std::size_t>> costs;
+      for (std::size_t i = 0; i < bands_.size(); ++i) {
+        const Setting& b = bands_[i];
+        const std::optional<double> delta = Delta(&b, Setting{b.type, b.frequency, kFlatGain, b.q});
+        costs.push_back({delta ? *delta : 1e30, i});
+      }
+      std::sort(costs.begin(), costs.end());
+      constexpr std::size_t kCandidatesTried = 3;
+      bool dropped = false;
+      for (std::size_t k = 0; k < costs.size() && k < kCandidatesTried && !dropped; ++k) {
+        const std::vector<Setting> saved = bands_;
+        const double before = Rms();
+        RemoveAndImprove(costs[k].second);
+        const double after = Rms();
+        dropped = std::sqrt(std::max(0.0, after * after - before * before)) < kBandWorthDb;
+        if (!dropped) Restore(saved);
+      }
+      if (!dropped) return;
+    }
+  }
+
+  // A band on the frequency index of a band in use that the fit may not change, or else two bands on one
+  // index: the bands of the first such clash that may move, the later one first; empty when none clash.
+  std::vector<std::size_t> SharedFrequency() const {
+    for (std::size_t i = 0; i < bands_.size(); ++i)
+      if (std::count(taken_.begin(), taken_.end(), bands_[i].frequency)) return {i};
+    for (std::size_t i = 0; i < bands_.size(); ++i)
+      for (std::size_t j = i + 1; j < bands_.size(); ++j)
+        if (bands_[i].frequency == bands_[j].frequency) return {j, i};
+    return {};
+  }
+
+  void Remove(std::size_t i) {
+    const Setting removed = bands_[i];
+    bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(i));
+    Apply(&removed, Setting{removed.type, removed.frequency, kFlatGain, removed.q});
+  }
+
+  // Takes band i out, brings the rest within the largest boost (a cut may have held a boost down) and
+  // improves them; bands that end at 0 dB go too.
+  void RemoveAndImprove(std::size_t i) {
+    Remove(i);
+    BringWithinBoost();
+    Descend();
+    for (std::size_t k = bands_.size(); k-- > 0;) {
+      if (bands_[k].gain == kFlatGain) Remove(k);
+    }
+  }
+
+  // True when band i (or a new band, i past the end) may take frequency index `frequency`.
+  bool FrequencyFree(std::size_t i, int frequency) const {
+    if (!distinct_) return true;
+    if (std::count(taken_.begin(), taken_.end(), frequency)) return false;
+    for (std::size_t j = 0; j < bands_.size(); ++j)
+      if (j != i && bands_[j].frequency == frequency) return false;
+    return true;
+  }
+
+  bool Distinct(const std::vector<Setting>& bands) const {
+    for (std::size_t i = 0; i < bands.size(); ++i)
+      if (std::count(taken_.begin(), taken_.end(), bands[i].frequency)) return false;
+    for (std::size_t i = 0; i < bands.size(); ++i)
+      for (std::size_t j = i + 1; j < bands.size(); ++j)
+        if (bands[i].frequency == bands[j].frequency) return false;
+    return true;
   }
 
   void Search(int count) {
@@ -166,13 +300,27 @@ class Fitter {
 
   const std::vector<Setting>& bands() const { return bands_; }
   const std::vector<double>& residual() const { return residual_; }
+  // The mean of the residual over the range: where the target's level goes after the fit.
+  double level() const { return sum_ / Points(); }
+  double Rms() const { return std::sqrt(std::max(error_, 0.0) / Points()); }
 
  private:
-  double SumOfSquares() const {
+  // The error about the residual's own mean, which it also keeps in sum_.
+  double SumOfSquares() {
     double sum = 0;
-    for (int m = first_; m <= last_; ++m) sum += residual_[std::size_t(m)] * residual_[std::size_t(m)];
-    return sum;
+    double squares = 0;
+    for (int m = first_; m <= last_; ++m) {
+      sum += residual_[std::size_t(m)];
+      squares += residual_[std::size_t(m)] * residual_[std::size_t(m)];
+    }
+    sum_ = sum;
+    return squares - sum * sum / Points();
   }
+
+  double Points() const { return double(last_ - first_ + 1); }
+
+  // The residual at fine grid index m about its mean: what the bands are there to flatten.
+  double Centred(int m) const { return residual_[std::size_t(m)] - level(); }
 
   // A shelf changes everything beyond its corner, so it is used only where the range reaches the end of
   // the audible band on that side: a low shelf from 40 Hz down, a high shelf from 10 kHz up.
@@ -198,12 +346,16 @@ class Fitter {
     const int newColumn = FineColumnOf(to.frequency);
     const double limit = TotalLimit();
     double delta = 0;
+    double moved = 0;
     for (int m = 0; m <= kFine; ++m) {
       const double d = At(newShape, newColumn, m) - (oldShape ? At(oldShape, oldColumn, m) : 0.0f);
       if (d > 0 && eq_[std::size_t(m)] + d > limit) return std::nullopt;
-      if (m >= first_ && m <= last_) delta += d * (2.0 * residual_[std::size_t(m)] + d);
+      if (m >= first_ && m <= last_) {
+        delta += d * (2.0 * residual_[std::size_t(m)] + d);
+        moved += d;
+      }
     }
-    return delta;
+    return delta - (2.0 * sum_ + moved) * moved / Points();
   }
 
   void Apply(const Setting* from, const Setting& to) {
@@ -221,7 +373,7 @@ class Fitter {
 
   // Tries to move band i to `to`; keeps the move when it lowers the error.
   bool TryMove(std::size_t i, const Setting& to) {
-    if (!Valid(to) || to == bands_[i]) return false;
+    if (!Valid(to) || to == bands_[i] || !FrequencyFree(i, to.frequency)) return false;
     const std::optional<double> delta = Delta(&bands_[i], to);
     if (!delta || *delta >= -kTiny * (1.0 + error_)) return false;
     const Setting from = bands_[i];
@@ -285,14 +437,16 @@ class Fitter {
     }
     residual.assign(kFineSize, 0.0);
     double sum = 0;
+    double squares = 0;
     for (int m = 0; m <= kFine; ++m) {
       if (eq[std::size_t(m)] > limit) return std::nullopt;
       if (m < first_ || m > last_) continue;
       const double r = base_[std::size_t(m)] + eq[std::size_t(m)];
       residual[std::size_t(m)] = r;
-      sum += r * r;
+      sum += r;
+      squares += r * r;
     }
-    return sum;
+    return squares - sum * sum / Points();
   }
 
   // Moves every band at once: a Levenberg-Marquardt step on the lattice of table indices. The change of
@@ -322,8 +476,14 @@ class Fitter {
           const int upColumn = FineColumnOf(plus.frequency);
           const int downColumn = FineColumnOf(minus.frequency);
           double* column = &jacobian[(3 * i + std::size_t(c)) * n];
-          for (int m = first_; m <= last_; ++m)
+          double mean = 0;
+          for (int m = first_; m <= last_; ++m) {
             column[std::size_t(m - first_)] = (At(up, upColumn, m) - At(down, downColumn, m)) / span;
+            mean += column[std::size_t(m - first_)];
+          }
+          // About its mean, as the error is: a step that only moves the level changes nothing.
+          mean /= double(n);
+          for (std::size_t k = 0; k < n; ++k) column[k] -= mean;
         }
       }
       std::vector<double> normal(p * p, 0.0);
@@ -353,12 +513,13 @@ class Fitter {
         if (!changed) break;  // the step rounds away: larger lambdas only shorten it
         std::vector<double> eq;
         std::vector<double> residual;
+        if (distinct_ && !Distinct(candidate)) continue;
         const std::optional<double> error = ErrorOf(candidate, eq, residual);
         if (error && *error < error_ - kTiny * (1.0 + error_)) {
           bands_ = candidate;
           eq_ = std::move(eq);
           residual_ = std::move(residual);
-          error_ = *error;
+          error_ = SumOfSquares();
           lambda = std::max(lambda / 3, 1e-6);
           stepped = improved = true;
           break;
@@ -438,12 +599,12 @@ class Fitter {
   std::vector<Area> Areas() const {
     std::vector<Area> areas;
     for (int m = first_; m <= last_;) {
-      const bool positive = residual_[std::size_t(m)] >= 0;
+      const bool positive = Centred(m) >= 0;
       Area a{m, m, m, 0};
-      while (m <= last_ && (residual_[std::size_t(m)] >= 0) == positive) {
-        const double v = std::fabs(residual_[std::size_t(m)]);
+      while (m <= last_ && (Centred(m) >= 0) == positive) {
+        const double v = std::fabs(Centred(m));
         a.area += v;
-        if (v > std::fabs(residual_[std::size_t(a.peak)])) a.peak = m;
+        if (v > std::fabs(Centred(a.peak))) a.peak = m;
         a.last = m++;
       }
       areas.push_back(a);
@@ -483,17 +644,17 @@ class Fitter {
   // peak; a shelf where the area runs to an end of the range.
   std::vector<Setting> Guesses(const Area& a) const {
     std::vector<Setting> guesses;
-    const double peak = residual_[std::size_t(a.peak)];
+    const double peak = Centred(a.peak);
     int left = a.peak;
     int right = a.peak;
-    while (left > a.first && std::fabs(residual_[std::size_t(left - 1)]) >= std::fabs(peak) / 2) --left;
-    while (right < a.last && std::fabs(residual_[std::size_t(right + 1)]) >= std::fabs(peak) / 2) ++right;
+    while (left > a.first && std::fabs(Centred(left - 1)) >= std::fabs(peak) / 2) --left;
+    while (right < a.last && std::fabs(Centred(right + 1)) >= std::fabs(peak) / 2) ++right;
     const double width = std::max(1.0, double(right - left + 1) / kGridSubdivision);
     guesses.push_back(
         {kPeaking, ClampFrequency(FrequencyIndexOf(GridHz(a.peak))), GainFor(-peak), QForWidth(width)});
     if (settings_.allowShelves) {
       double mean = 0;
-      for (int m = a.first; m <= a.last; ++m) mean += residual_[std::size_t(m)];
+      for (int m = a.first; m <= a.last; ++m) mean += Centred(m);
       mean /= double(a.last - a.first + 1);
       if (a.first == first_ && a.last < last_)
         guesses.push_back(
@@ -575,9 +736,12 @@ class Fitter {
   int gainFloor_ = 0;
   std::vector<double> eq_;        // the new bands' sum over the whole fine grid
   std::vector<double> residual_;  // base + eq within the range
-  double error_ = 0;
+  double error_ = 0;              // sum of squares of the residual about its mean
+  double sum_ = 0;                // sum of the residual over the range
   std::vector<Setting> bands_;
   bool sumLimited_ = true;
+  bool distinct_ = false;   // no two bands on one frequency index (while pruning)
+  std::vector<int> taken_;  // frequency indices of the protected bands in use
   bool lowShelves_ = false;
   bool highShelves_ = false;
   ShapeCache shapes_;
@@ -695,7 +859,12 @@ FitResult FitEq(const FitRequest& request) {
 
   const int lowIndex = static_cast<int>(TextToRaw(kKindEqFrequency, low));
   const int highIndex = static_cast<int>(TextToRaw(kKindEqFrequency, high));
-  Fitter fitter(base, first, last, s, lowIndex, highIndex);
+  // A new band does not go on the frequency of a band in use that the fit leaves alone.
+  std::vector<int> taken;
+  for (const FitBand& band : request.bands) {
+    if (!band.free && !IsFlat(band.values)) taken.push_back(band.values.frequency);
+  }
+  Fitter fitter(base, first, last, s, lowIndex, highIndex, std::move(taken));
   fitter.Run(usable);
 
   // The fitted bands in ascending frequency go to the first free bands; the free bands left over are made
@@ -719,10 +888,12 @@ FitResult FitEq(const FitRequest& request) {
     }
   }
 
+  // The target follows the level the EQ leaves: the volume, not the bands, sets the level.
   const std::vector<double>& residual = fitter.residual();
+  const double level = fitter.level();
   double after = 0;
   for (int m = first; m <= last; ++m) {
-    const double r = residual[std::size_t(m)];
+    const double r = residual[std::size_t(m)] - level;
     after += r * r;
     if (std::fabs(r) > std::fabs(result.maxDeviationDb) || m == first) {
       result.maxDeviationDb = r;
@@ -730,8 +901,8 @@ FitResult FitEq(const FitRequest& request) {
     }
     result.frequencyHz.push_back(GridHz(m));
     result.measurementDb.push_back(measured[std::size_t(m)]);
-    result.targetDb.push_back(levelled[std::size_t(m)]);
-    result.predictedDb.push_back(levelled[std::size_t(m)] + r);
+    result.targetDb.push_back(levelled[std::size_t(m)] + level);
+    result.predictedDb.push_back(levelled[std::size_t(m)] + level + r);
   }
   result.rmsAfterDb = std::sqrt(after / points);
   return result;

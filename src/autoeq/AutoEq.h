@@ -27,6 +27,13 @@ inline constexpr double kLowestHz = 10.0;
 inline constexpr double kHighestHz = 20000.0;
 // Fewest grid points a range must cover.
 inline constexpr int kMinimumGridPoints = 8;
+// A band is proposed only when it earns its place: the error it corrects, taken over the whole range,
+// is at least this RMS. That is, taking it out (the other bands adjusted again) would raise the RMS error
+// from e to at least sqrt(e^2 + 0.15^2): from a good fit's 0.2 dB to 0.25 dB. Errors add in squares, so
+// a band's worth does not shrink as more error is left elsewhere. 0.15 dB over the range is less than
+// one gain step (0.2 dB) everywhere and far below what moving the microphone a hand's width changes;
+// a 1 dB room mode of Q 4 in 20 - 500 Hz still earns about 0.2 dB.
+inline constexpr double kBandWorthDb = 0.15;
 
 // One band of the page: its values as stored, and whether the fit may set it.
 struct FitBand {
@@ -40,7 +47,8 @@ bool IsFlat(const EqBand& band);
 struct FitSettings {
   double lowHz = kDefaultLowHz;
   double highHz = kDefaultHighHz;
-  int maxBands = -1;  // free bands the fit may use, -1 for all of them
+  int maxBands = -1;  // the most free bands the fit may use, -1 for all of them; it uses only those
+                      // that earn their place (kBandWorthDb)
   double maxBoostDb = kDefaultMaxBoostDb;
   bool allowShelves = true;  // a band may become a low shelf (where the range reaches down to 40 Hz) or a
                              // high shelf (where it reaches up to 10 kHz)
@@ -77,12 +85,15 @@ struct FitResult {
   std::vector<int> fittedBands;  // bands (from 0) the fit set, ascending; their frequencies ascend too
   double lowHz = 0;              // the range the fit worked on (the requested range within the measurement)
   double highHz = 0;
+  // The target's level is not the fit's business (the volume sets it): before the fit the target sits at
+  // the measurement's mean level within the range, after it at the predicted response's, so no band is
+  // spent on lifting or lowering everything.
   double rmsBeforeDb = 0;     // measurement against target over the range
-  double rmsAfterDb = 0;      // predicted response against target
+  double rmsAfterDb = 0;      // predicted response against target (at the predicted response's level)
   double maxDeviationDb = 0;  // the largest remaining deviation (predicted - target), signed
   double maxDeviationHz = 0;  // where it lies
-  // On the fit grid, within the range: the smoothed measurement, the levelled target and the predicted
-  // response (measurement with the new EQ).
+  // On the fit grid, within the range: the smoothed measurement, the target levelled on the predicted
+  // response and the predicted response (measurement with the new EQ).
   std::vector<double> frequencyHz;
   std::vector<double> measurementDb;
   std::vector<double> targetDb;

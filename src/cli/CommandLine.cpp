@@ -193,7 +193,10 @@ fit: fits EQ bands of PAGE so that the measured response (a measurement file: te
 smoothed to 1/12 octave) meets a target, on the processor's own frequency, 0.2 dB gain and Q steps.
 The target is flat at the measurement's mean level in the range, a house curve (--house 6@120,1@1000:
 a bass rise of 6 dB below 120 Hz, a treble fall of 1 dB per octave above 1000 Hz) or a target file read
-like a measurement (--target); every target is levelled to the measurement's mean in the range. --range
+like a measurement (--target). The overall level is left to the volume: the error is what remains of
+the difference to the target once its mean in the range is taken out, so the target sits at the
+measurement's mean before the fit and at the corrected response's mean after it. A band is kept only
+where it lowers the error by at least 0.15 dB. --range
 (default 20,500 Hz; 10 to 20000) is where the error counts, --bands the most bands used (default: all
 free bands), --max-boost the highest the new bands may lift the response, alone or together (default
 3 dB; cuts go down to the band's range). Prints the bands set (band, type, frequency, gain, Q as the

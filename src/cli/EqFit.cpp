@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "autoeq/PageFit.h"
 #include "cli/JsonText.h"
 #include "measure/MeasurementFile.h"
 #include "measure/Smoothing.h"
@@ -124,23 +125,7 @@ autoeq::FitRequest BuildFitRequest(const EqFitOptions& options, const EqFitFiles
 
 std::vector<presets::EqWrite> FitWrites(int pageBlock, const autoeq::FitRequest& request,
                                         const autoeq::FitResult& result) {
-  std::vector<presets::EqWrite> writes;
-  const presets::EqPage* page = presets::FindEqPage(pageBlock);
-  if (!page) return writes;
-  for (std::size_t band = 0; band < result.bands.size() && band < request.bands.size(); ++band) {
-    const EqBand& before = request.bands[band].values;
-    const EqBand& after = result.bands[band];
-    const int fields[kEqFieldCount][2] = {{before.type, after.type},
-                                          {before.frequency, after.frequency},
-                                          {before.gain, after.gain},
-                                          {before.peakQ, after.peakQ},
-                                          {before.shelfQ, after.shelfQ}};
-    for (int field = 0; field < kEqFieldCount; ++field) {
-      if (fields[field][0] != fields[field][1])
-        writes.push_back({page->bandAddress(static_cast<int>(band), field), fields[field][1]});
-    }
-  }
-  return writes;
+  return autoeq::PageFitWrites(pageBlock, request.bands, result);
 }
 
 std::string FitFilterText(const autoeq::FitResult& result) {

@@ -229,6 +229,52 @@ enum class UiText {
   MeasureProblemNotPositive,
   MeasureProblemNotRising,
   MeasureProblemCannotWrite,
+  // The automatic EQ section of the measurement panel.
+  AutoEqCaption,
+  AutoEqMeasurement,
+  AutoEqNoneChosen,
+  AutoEqTarget,
+  AutoEqTargetFlat,
+  AutoEqTargetHouse,
+  AutoEqTargetFile,
+  AutoEqBassRise,
+  AutoEqBelow,
+  AutoEqTrebleFall,
+  AutoEqAbove,
+  AutoEqNoTargetFile,
+  AutoEqRange,
+  AutoEqLargestBoost,
+  AutoEqShelves,
+  AutoEqBandsAtMost,
+  AutoEqAllFree,
+  AutoEqFreeBands,
+  AutoEqBandTip,  // band, type, frequency, gain, Q
+  AutoEqFit,
+  AutoEqApply,
+  AutoEqCancel,
+  AutoEqColumnBand,
+  AutoEqColumnType,
+  AutoEqColumnFrequency,
+  AutoEqColumnGain,
+  AutoEqPredicted,  // %1 the measurement
+  AutoEqTargetCurve,
+  AutoEqNotAnEqPage,
+  AutoEqOutputsAutomatic,
+  AutoEqPanelLocked,
+  AutoEqChooseMeasurement,
+  AutoEqAllProtected,
+  AutoEqReady,  // %1 the EQ of the page shown
+  AutoEqFitting,
+  AutoEqResult,  // before, after, range, deviation, where
+  AutoEqNothingHelps,
+  AutoEqProblemNoMeasurement,
+  AutoEqProblemBadRange,
+  AutoEqProblemRangeNotMeasured,
+  AutoEqProblemBadTarget,
+  AutoEqProblemBadBoost,
+  AutoEqPageChanged,
+  AutoEqApplied,  // %1 the words stored
+  AutoEqStep,  // the undo step; %1 the EQ
   // The remote dialog (sonexa --serve).
   RemoteCaption,
   RemoteAddress,     // the page's address follows

@@ -71,6 +71,7 @@ Program::Program(const ProgramOptions& options)
       portChoice(*window.views().portChoice, link, language, dialogs),
       setups(model, link.controller(), history, window.views().tools, window.views().pageBar,
              window.views().graph, language, dialogs),
+      autoEq(model, history, measure, eqText, language, dialogs),
       options_(options) {
   dialogs.setOwner(&window);
   presenter.attach(link, statusDialog);
@@ -104,6 +105,8 @@ Program::Program(const ProgramOptions& options)
   QObject::connect(&spectrum, &SpectrumController::switchedOn, &window, [this] { window.wakeTicks(); });
   QObject::connect(&languageSwitch, &LanguageController::languageChanged, &measure,
                    [this] { measure.retranslate(); });
+  QObject::connect(&languageSwitch, &LanguageController::languageChanged, &autoEq,
+                   [this] { autoEq.retranslate(); });
 }
 
 Program::~Program() {

@@ -34,6 +34,7 @@
 #include "ui/history/EditHistory.h"
 #include "ui/language/LanguageController.h"
 #include "ui/link/LinkPresenter.h"
+#include "ui/measure/AutoEqController.h"
 #include "ui/measure/MeasureController.h"
 #include "ui/navigation/NavigationController.h"
 #include "ui/panel/RightPanelController.h"
@@ -102,6 +103,7 @@ class Program {
   EditHistory history;
   PortChoiceController portChoice;
   SetupSlotsController setups;
+  AutoEqController autoEq;
 
  private:
   // Runs once, when the main window is first shown.

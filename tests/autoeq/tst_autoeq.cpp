@@ -98,8 +98,93 @@ class TestAutoEq : public QObject {
     QVERIFY(r.ok());
     QVERIFY2(r.rmsBeforeDb > 1.0, qPrintable(QString::number(r.rmsBeforeDb)));
     QVERIFY2(r.rmsAfterDb <= 0.3, qPrintable(QString("RMS after %1 dB").arg(r.rmsAfterDb)));
+    // No more bands than the EQ it undoes: bands that only chase rounding or the level are not proposed.
+    QVERIFY2(r.fittedBands.size() <= eq.size(), qPrintable(QString::number(r.fittedBands.size())));
     QVERIFY(std::fabs(r.maxDeviationDb) >= r.rmsAfterDb);
     QVERIFY(r.maxDeviationHz >= r.lowHz && r.maxDeviationHz <= r.highHz);
+  }
+
+  void aSingleRoomModeTakesOneOrTwoBands_data() {
+    QTest::addColumn<double>("modeHz");
+    QTest::addColumn<double>("modeDb");
+    QTest::addColumn<double>("modeQ");
+    QTest::addColumn<double>("rippleDb");
+    QTest::addColumn<int>("maxBands");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<bool>("bandInUseOnTheMode");
+    // A resonance, not the processor's own band shape, over a little measurement ripple that a fit using
+    // every band would chase.
+    QTest::newRow("6 dB at 100 Hz, 15 bands free") << 100.0 << 6.0 << 5.0 << 0.3 << -1 << 500.0 << false;
+    QTest::newRow("6 dB at 101 Hz, no ripple") << 101.0 << 6.0 << 5.0 << 0.0 << -1 << 500.0 << false;
+    QTest::newRow("10 dB narrow mode at 45 Hz") << 45.0 << 10.0 << 12.0 << 0.3 << -1 << 500.0 << false;
+    QTest::newRow("wide 4 dB hump at 160 Hz, full range")
+        << 160.0 << 4.0 << 1.5 << 0.4 << -1 << 20000.0 << false;
+    QTest::newRow("--bands 8 is the most, not a must") << 100.0 << 6.0 << 5.0 << 0.3 << 8 << 500.0 << false;
+    QTest::newRow("a 1 dB mode still earns a band") << 80.0 << 1.0 << 4.0 << 0.0 << -1 << 500.0 << false;
+    QTest::newRow("a protected band in use sits on the mode's frequency")
+        << 101.0 << 6.0 << 5.0 << 0.3 << -1 << 500.0 << true;
+  }
+  void aSingleRoomModeTakesOneOrTwoBands() {
+    QFETCH(double, modeHz);
+    QFETCH(double, modeDb);
+    QFETCH(double, modeQ);
+    QFETCH(double, rippleDb);
+    QFETCH(int, maxBands);
+    QFETCH(double, high);
+    QFETCH(bool, bandInUseOnTheMode);
+    // The band in use (a wide +1 dB) is in the measurement, and the fit may not change it.
+    int modeIndex = 0;
+    for (int i = 1; i <= kFrequencyMaxIndex; ++i) {
+      if (std::fabs(std::log(frequencyHz(i) / modeHz)) < std::fabs(std::log(frequencyHz(modeIndex) / modeHz)))
+        modeIndex = i;
+    }
+    const EqBand inUse = Band(1, modeIndex, 125, 8);
+    FitRequest request;
+    request.measurement = Measure([&](double hz) {
+      const double current = bandInUseOnTheMode ? BandResponseDb(inUse, hz) : 0.0;
+      // Second-order resonance: a power gain of 1 + (g - 1) x, x falling from 1 at the mode's frequency.
+      const double ratio = hz / modeHz - modeHz / hz;
+      const double x = 1.0 / (1.0 + modeQ * modeQ * ratio * ratio);
+      const double ripple = rippleDb * std::sin(std::log2(hz) * 9.0) * std::cos(std::log2(hz) * 4.3);
+      return 10.0 * std::log10(1.0 + (std::pow(10.0, modeDb / 10.0) - 1.0) * x) + ripple + current;
+    });
+    request.bands = FreeBands(15);
+    if (bandInUseOnTheMode) request.bands[3] = {inUse, false};
+    request.settings.highHz = high;
+    request.settings.maxBands = maxBands;
+    const FitResult r = FitEq(request);
+    QVERIFY(r.ok());
+    QString bands;
+    for (int b : r.fittedBands) {
+      const EqBand& band = r.bands[std::size_t(b)];
+      bands += QString(" %1Hz/%2dB/q%3")
+                   .arg(frequencyHz(band.frequency))
+                   .arg(band.gain / 5.0 - 24)
+                   .arg(band.peakQ);
+    }
+    QVERIFY2(!r.fittedBands.empty() && r.fittedBands.size() <= 2, qPrintable(bands));
+    for (std::size_t i = 0; i < r.fittedBands.size(); ++i) {
+      const EqBand& band = r.bands[std::size_t(r.fittedBands[i])];
+      QVERIFY2(band.gain != 120, "a band at 0 dB was proposed");
+      QVERIFY2(!bandInUseOnTheMode || band.frequency != modeIndex, qPrintable(bands));
+      for (std::size_t j = i + 1; j < r.fittedBands.size(); ++j)
+        QVERIFY2(band.frequency != r.bands[std::size_t(r.fittedBands[j])].frequency, qPrintable(bands));
+    }
+    // The mode is corrected by a cut on it, of about its height.
+    const bool cutOnTheMode = std::any_of(r.fittedBands.begin(), r.fittedBands.end(), [&](int b) {
+      const EqBand& band = r.bands[std::size_t(b)];
+      const double cutDb = 24.0 - band.gain / 5.0;
+      return std::fabs(std::log2(frequencyHz(band.frequency) / modeHz)) < 1.0 / 6 && cutDb > 0.6 * modeDb &&
+             cutDb < 1.4 * modeDb;
+    });
+    QVERIFY2(cutOnTheMode, qPrintable(bands));
+    QVERIFY2(r.rmsAfterDb < 0.5 * r.rmsBeforeDb,
+             qPrintable(QString("%1 -> %2 dB:%3").arg(r.rmsBeforeDb).arg(r.rmsAfterDb).arg(bands)));
+    // The free bands the fit did not use stay flat.
+    for (std::size_t b = 0; b < r.bands.size(); ++b) {
+      if (!std::count(r.fittedBands.begin(), r.fittedBands.end(), int(b)))
+        QCOMPARE(r.bands[b].gain, request.bands[b].values.gain);
+    }
   }
 
   void predictionIsTheGraphsBandMath() {
@@ -118,6 +203,10 @@ class TestAutoEq : public QObject {
       sum += std::pow(r.predictedDb[k] - r.targetDb[k], 2);
     }
     QVERIFY(std::fabs(std::sqrt(sum / double(r.frequencyHz.size())) - r.rmsAfterDb) < 1e-9);
+    // The target sits at the level the new EQ leaves: the prediction is on it on average.
+    double mean = 0;
+    for (std::size_t k = 0; k < r.frequencyHz.size(); ++k) mean += r.predictedDb[k] - r.targetDb[k];
+    QVERIFY(std::fabs(mean / double(r.frequencyHz.size())) < 1e-6);
   }
 
   void protectedBandsAreNeverChanged() {
@@ -203,9 +292,10 @@ class TestAutoEq : public QObject {
       const EqBand& band = r.bands[std::size_t(b)];
       QVERIFY(band.type >= 1 && band.type <= (shelves ? 3 : 1));
       QVERIFY(band.frequency >= 0 && band.frequency <= kFrequencyMaxIndex);
-      QVERIFY(band.frequency >= previousFrequency);  // band order follows frequency
+      QVERIFY(band.frequency > previousFrequency);  // band order follows frequency, one band a frequency
       previousFrequency = band.frequency;
       QVERIFY(band.gain >= gainFloor && band.gain <= 180);
+      QVERIFY(band.gain != 120);  // a band at 0 dB is not proposed
       QVERIFY(band.peakQ >= 0 && band.peakQ <= kQMaxIndex);
       QVERIFY(band.shelfQ >= 0 && band.shelfQ <= 24);
       // Fitted inside the range.

@@ -125,7 +125,9 @@ void PlotImage::paintBackgroundCurves(QPainter& painter) const {
     QPolygonF line;
     line.reserve(curve.points.size());
     for (const QPointF& p : curve.points) line << QPointF(c.FreqToX(p.x()), c.DbToY(p.y()));
-    painter.setPen(QPen(curve.colour, 1.4));
+    QPen pen(curve.colour, curve.style == Qt::SolidLine ? 1.4 : 1.6);
+    pen.setStyle(curve.style);
+    painter.setPen(pen);
     painter.drawPolyline(line);
   }
   QFont font = painter.font();
@@ -142,7 +144,9 @@ void PlotImage::paintBackgroundCurves(QPainter& painter) const {
   painter.drawRect(box);
   int y = box.top() + 3;
   for (const BackgroundCurve& curve : backgroundCurves_) {
-    painter.setPen(QPen(curve.colour, 2));
+    QPen sample(curve.colour, 2);
+    sample.setStyle(curve.style);
+    painter.setPen(sample);
     painter.drawLine(box.left() + 5, y + row / 2, box.left() + 19, y + row / 2);
     painter.setPen(QColor(80, 80, 80));
     painter.drawText(QRect(box.left() + 24, y, width + 4, row), Qt::AlignVCenter | Qt::AlignLeft,

@@ -21,12 +21,13 @@ class QPainter;
 
 namespace sonexa::graph {
 
-// A curve drawn behind the response curve (a measurement), named in the plot's legend; points are
-// (frequency in Hz, level in dB).
+// A curve drawn behind the response curve (a measurement, a target, a predicted response), named in the
+// plot's legend; points are (frequency in Hz, level in dB).
 struct BackgroundCurve {
   QString label;
   QColor colour;
   QVector<QPointF> points;
+  Qt::PenStyle style = Qt::SolidLine;  // a target is dashed
 };
 
 // The plot "Image1": shows its picture (grid, spectrum bars, anything drawn with DrawGraphLine), the

@@ -118,7 +118,10 @@ void MeasureController::build() {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
   };
-  auto* layout = new QVBoxLayout(panel_);
+  // The panel's own controls in the first column; further sections in columns beside it.
+  columns_ = new QHBoxLayout(panel_);
+  auto* layout = new QVBoxLayout();
+  columns_->addLayout(layout, 1);
   auto* form = new QGridLayout();
   layout->addLayout(form);
   int row = 0;
@@ -249,6 +252,9 @@ void MeasureController::build() {
   connect(w.save, &QPushButton::clicked, this, &MeasureController::onSave);
   connect(w.remove, &QPushButton::clicked, this, &MeasureController::onDelete);
   connect(w.list, &QTreeWidget::itemChanged, this, &MeasureController::onItemChanged);
+  connect(w.list, &QTreeWidget::currentItemChanged, this, [this] {
+    if (!filling_) emit selectionChanged();
+  });
   connect(w.liveTimer, &QTimer::timeout, this, [this] { redrawCurves(); });
   // The spectrum listens to the input chosen for measuring.
   connect(w.input, &QComboBox::currentIndexChanged, this, [this] {
@@ -256,6 +262,36 @@ void MeasureController::build() {
     if (device) spectrum_.useInput(*device);
   });
   refillList();
+  emit panelBuilt();
+}
+
+void MeasureController::addSection(QWidget* section) {
+  if (columns_) columns_->addWidget(section, 1);
+}
+
+const MeasurementEntry* MeasureController::selectedEntry() const {
+  if (!w_) return nullptr;
+  const int index = w_->list->indexOfTopLevelItem(w_->list->currentItem());
+  return index >= 0 && index < static_cast<int>(entries_.size()) ? &entries_[static_cast<std::size_t>(index)]
+                                                                 : nullptr;
+}
+
+int MeasureController::smoothing() const {
+  return w_ ? kSmoothing[std::max(0, w_->smoothing->currentIndex())] : 12;
+}
+
+void MeasureController::setOverlay(QVector<graph::BackgroundCurve> curves,
+                                   const measure::Measurement& alignTo) {
+  overlay_ = std::move(curves);
+  overlayAlignTo_ = alignTo;
+  redrawCurves();
+}
+
+void MeasureController::clearOverlay() {
+  if (overlay_.isEmpty()) return;
+  overlay_.clear();
+  overlayAlignTo_ = {};
+  redrawCurves();
 }
 
 void MeasureController::retranslate() {
@@ -527,6 +563,7 @@ void MeasureController::onDelete() {
   entries_.erase(entries_.begin() + w_->list->indexOfTopLevelItem(item));
   refillList();
   redrawCurves();
+  emit selectionChanged();
 }
 
 void MeasureController::onItemChanged(QTreeWidgetItem* item, int column) {
@@ -540,6 +577,7 @@ void MeasureController::onItemChanged(QTreeWidgetItem* item, int column) {
     entry.channel = item->text(2);
   }
   redrawCurves();
+  emit selectionChanged();
 }
 
 void MeasureController::add(measure::Measurement m, const QString& channel) {
@@ -552,6 +590,7 @@ void MeasureController::add(measure::Measurement m, const QString& channel) {
   refillList();
   if (w_) w_->list->setCurrentItem(w_->list->topLevelItem(w_->list->topLevelItemCount() - 1));
   redrawCurves();
+  emit selectionChanged();
 }
 
 void MeasureController::refillList() {
@@ -572,7 +611,7 @@ void MeasureController::refillList() {
 
 void MeasureController::redrawCurves() {
   if (!graph_.area) return;
-  const int smoothing = w_ ? kSmoothing[std::max(0, w_->smoothing->currentIndex())] : 12;
+  const int smoothing = this->smoothing();
   const Band band = w_ ? kAlignBands[std::max(0, w_->align->currentIndex())] : kAlignBands[2];
   QVector<graph::BackgroundCurve> curves;
   const auto toCurve = [&](const measure::Measurement& raw, const QString& label, const QColor& colour) {
@@ -588,6 +627,17 @@ void MeasureController::redrawCurves() {
     if (e.shown) toCurve(e.measurement, QString::fromStdString(e.measurement.name), e.colour);
   if (analyserInput_ && analyser_.blocks() > 0)
     toCurve(analyser_.average(true), text(UiText::MeasureAnalyser), kLiveColour);
+  if (!overlay_.isEmpty()) {
+    // The overlay moves with the measurement it belongs to.
+    const double offset =
+        band.high > 0
+            ? measure::AlignmentOffset(measure::Smooth(overlayAlignTo_, smoothing), band.low, band.high)
+            : 0.0;
+    for (graph::BackgroundCurve c : overlay_) {
+      for (QPointF& p : c.points) p.setY(p.y() + offset);
+      curves.append(std::move(c));
+    }
+  }
   graph_.area->plot()->setBackgroundCurves(std::move(curves));
 }
 

@@ -3,7 +3,8 @@
 // spectrum, and the list of measurements (show or hide, rename, delete, save, import). Shown
 // measurements are drawn behind the EQ curve in their own colours, smoothed and aligned to 0 dB in a
 // chosen band, with a legend. The panel is built on its first opening; this controller owns it and the
-// list of measurements.
+// list of measurements. Further sections (the automatic EQ) join it in a column of their own and may draw
+// curves of their own after the measurements, aligned with the measurement they belong to.
 #pragma once
 
 #include <QColor>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "graph/qt/GraphArea.h"
 #include "measure/AveragingAnalyser.h"
 #include "measure/LevelCheck.h"
 #include "measure/Measurement.h"
@@ -30,6 +32,7 @@ class QPushButton;
 class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QHBoxLayout;
 
 namespace sonexa::measure {
 class InputStream;
@@ -71,6 +74,23 @@ class MeasureController : public QObject {
   // Rewrites the panel's texts after a language switch.
   void retranslate();
 
+  // The measurement chosen in the list, or nullptr.
+  const MeasurementEntry* selectedEntry() const;
+  // Smoothing of the shown curves as a fraction of an octave (0: none).
+  int smoothing() const;
+  // Places a further section (the automatic EQ) beside the panel's own controls; the panel must be built.
+  void addSection(QWidget* section);
+  // Curves drawn after the measurements (a fit's target and prediction), in the levels of `alignTo` (a
+  // raw measurement): they move with it when the alignment shifts it. Empty curves clear them.
+  void setOverlay(QVector<graph::BackgroundCurve> curves, const measure::Measurement& alignTo);
+  void clearOverlay();
+
+ signals:
+  // The panel was built (on its first opening): further sections can join it.
+  void panelBuilt();
+  // Another measurement was chosen, or the list changed.
+  void selectionChanged();
+
  private:
   void build();
   void fillDevices();
@@ -102,6 +122,9 @@ class MeasureController : public QObject {
   std::unique_ptr<Widgets> w_;
 
   std::vector<MeasurementEntry> entries_;
+  QVector<graph::BackgroundCurve> overlay_;
+  measure::Measurement overlayAlignTo_;
+  QHBoxLayout* columns_ = nullptr;
   std::optional<measure::Measurement> calibration_;
   QString calibrationName_;
   std::unique_ptr<measure::SweepMeasurement> sweep_;
