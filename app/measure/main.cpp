@@ -235,5 +235,10 @@ int main(int argc, char** argv) {
   });
   measurement.start(request);
   if (!measurement.running()) return code;  // failed at once, already reported
-  return app.exec();
+  const int exitCode = app.exec();
+  // The streams were handed to deleteLater as the measurement ended, just before the loop stopped: close
+  // them now, while the audio service's connection is still there. Left open until the process ends, the
+  // service's client library can abort in its own thread as the connection goes.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return exitCode;
 }
