@@ -248,31 +248,35 @@ void PresetsAndFilesController::onSaveFileClicked() {
   }
 }
 
+bool PresetsAndFilesController::ReportUnloadable(const presets::LoadResult& result, const QString& caption) {
+  switch (result.status) {
+    case presets::LoadStatus::Loaded:
+      return true;
+    case presets::LoadStatus::NotFound:
+    case presets::LoadStatus::InvalidName:
+      dialogs_.inform(language_.text(UiText::FileNotFound), caption);
+      return false;
+    case presets::LoadStatus::FormatError:
+      dialogs_.inform(language_.text(UiText::FileFormatError), caption);
+      if (hidden_.diagnosticLog) hidden_.diagnosticLog->appendPlainText(Text(result.detail));
+      return false;
+    case presets::LoadStatus::Corrupted:
+      dialogs_.inform(language_.text(UiText::FileCorrupted), caption);
+      if (hidden_.diagnosticLog) hidden_.diagnosticLog->appendPlainText(Text(result.detail));
+      return false;
+    case presets::LoadStatus::Unreadable:
+      dialogs_.inform(language_.text(UiText::FileUnreadable) + Text(result.detail), caption);
+      return false;
+  }
+  return false;
+}
+
 void PresetsAndFilesController::onLoadFileClicked() {
   const QString name = view_.fileName->text();
   const QString question = language_.text(UiText::FileLoadQuestion) + name + QStringLiteral(" ?");
   if (!dialogs_.ask(question, language_.text(UiText::CaptionConfirm))) return;
   const presets::LoadResult result = presets::ReadParameterFile(folder_, name.toStdString());
-  const QString caption = QApplication::applicationDisplayName();
-  switch (result.status) {
-    case presets::LoadStatus::Loaded:
-      break;
-    case presets::LoadStatus::NotFound:
-    case presets::LoadStatus::InvalidName:
-      dialogs_.inform(language_.text(UiText::FileNotFound), caption);
-      return;
-    case presets::LoadStatus::FormatError:
-      dialogs_.inform(language_.text(UiText::FileFormatError), caption);
-      if (hidden_.diagnosticLog) hidden_.diagnosticLog->appendPlainText(Text(result.detail));
-      return;
-    case presets::LoadStatus::Corrupted:
-      dialogs_.inform(language_.text(UiText::FileCorrupted), caption);
-      if (hidden_.diagnosticLog) hidden_.diagnosticLog->appendPlainText(Text(result.detail));
-      return;
-    case presets::LoadStatus::Unreadable:
-      dialogs_.inform(language_.text(UiText::FileUnreadable) + Text(result.detail), caption);
-      return;
-  }
+  if (!ReportUnloadable(result, QApplication::applicationDisplayName())) return;
   // The file's lines go to the diagnostic log, as the processor's values would.
   if (hidden_.diagnosticLog) {
     hidden_.diagnosticLog->clear();
@@ -291,25 +295,7 @@ std::vector<cli::Difference> PresetsAndFilesController::onCompareFileChosen() {
   if (name.isEmpty()) return {};
   const presets::LoadResult result = presets::ReadParameterFile(folder_, name.toStdString());
   const QString caption = language_.text(UiText::CompareCaption).arg(name);
-  switch (result.status) {
-    case presets::LoadStatus::Loaded:
-      break;
-    case presets::LoadStatus::NotFound:
-    case presets::LoadStatus::InvalidName:
-      dialogs_.inform(language_.text(UiText::FileNotFound), caption);
-      return {};
-    case presets::LoadStatus::FormatError:
-      dialogs_.inform(language_.text(UiText::FileFormatError), caption);
-      if (hidden_.diagnosticLog) hidden_.diagnosticLog->appendPlainText(Text(result.detail));
-      return {};
-    case presets::LoadStatus::Corrupted:
-      dialogs_.inform(language_.text(UiText::FileCorrupted), caption);
-      if (hidden_.diagnosticLog) hidden_.diagnosticLog->appendPlainText(Text(result.detail));
-      return {};
-    case presets::LoadStatus::Unreadable:
-      dialogs_.inform(language_.text(UiText::FileUnreadable) + Text(result.detail), caption);
-      return {};
-  }
+  if (!ReportUnloadable(result, caption)) return {};
   // The file over the current image (what a load would make of it) against the current image.
   const ParameterImage& current = model_.image();
   const ParameterImage file = cli::ImageWithWords(current, presets::FileWords(result.entries));

@@ -11,6 +11,7 @@
 
 #include "cli/SetupDiff.h"
 #include "model/ParameterModel.h"
+#include "presets/ParameterFolder.h"
 #include "ui/window/WindowViews.h"
 
 namespace sonexa::link {
@@ -60,6 +61,9 @@ class PresetsAndFilesController : public QObject {
   void retranslate() { showTexts(); }
 
  private:
+  // A parameter file that could not be read: says why (the file's detail to the diagnostic log) and
+  // returns false; true for a file read whole.
+  bool ReportUnloadable(const presets::LoadResult& result, const QString& caption);
   void onModelChanged(const ModelChange& change);
   void showTexts();
   void loadSelectedPreset();
