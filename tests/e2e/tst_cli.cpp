@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "CliRun.h"
 #include "LinkRig.h"
 #include "device/Pty.h"
 #include "device/qt/SimulatorHost.h"
@@ -28,20 +29,12 @@ using sonexa::device::SimulatedProcessor;
 using sonexa::device::SimulatorHost;
 using sonexa::device::SimulatorSettings;
 
+using namespace clie2e;
+
 namespace {
 
 // Device words set in a file: (device address, value).
 using WordList = QList<QPair<int, int>>;
-
-// Long enough for a search, a download and an upload at the test timers, with room to spare.
-constexpr int kRunTimeoutMs = 30000;
-
-struct Run {
-  int exitCode = -1;
-  QByteArray out;
-  QString err;
-  QJsonDocument json() const { return QJsonDocument::fromJson(out); }
-};
 
 std::vector<Bytes> WordWrites(const QByteArray& stream) {
   std::vector<Bytes> writes;
@@ -65,37 +58,12 @@ struct CliRig {
   // Runs sonexa-cli with the arguments, searching only `port` (the processor's line by default), and
   // serves the line until the tool has ended.
   Run run(const QStringList& args, const QString& port = {}) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SONEXA_FAST_TIMERS"), QStringLiteral("1"));
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral(SONEXA_CLI_PATH),
-               QStringList{QStringLiteral("--port"), port.isEmpty() ? host.slavePath() : port,
-                           QStringLiteral("--no-system-ports")} +
-                   args);
-    Run result;
-    if (!tool.waitForStarted(5000)) return result;
-    // The processor answers from this event loop, so wait by serving it.
-    if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, kRunTimeoutMs)) {
-      tool.kill();
-      tool.waitForFinished();
-      return result;
-    }
-    result.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    result.out = tool.readAllStandardOutput();
-    result.err = QString::fromUtf8(tool.readAllStandardError());
-    return result;
+    return RunCli(OnlyPort(port.isEmpty() ? host.slavePath() : port) + args);
   }
 
   SimulatorHost host;
   QByteArray fromPc;
 };
-
-// Names the failure of a run in a test's message.
-QByteArray Explain(const Run& run) {
-  return "exit " + QByteArray::number(run.exitCode) + ", stderr: " + run.err.toUtf8() +
-         ", stdout: " + run.out.left(300);
-}
 
 QString TempPath(const QTemporaryDir& dir, const char* name) {
   return dir.filePath(QString::fromLatin1(name));

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "CliRun.h"
 #include "autoeq/AutoEq.h"
 #include "device/qt/SimulatorHost.h"
 #include "model/ValueTables.h"
@@ -20,21 +21,9 @@ using namespace sonexa;
 using sonexa::device::SimulatedProcessor;
 using sonexa::device::SimulatorHost;
 
+using namespace clie2e;
+
 namespace {
-
-constexpr int kRunTimeoutMs = 30000;
-
-struct Run {
-  int exitCode = -1;
-  QByteArray out;
-  QString err;
-  QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-QByteArray Explain(const Run& run) {
-  return "exit " + QByteArray::number(run.exitCode) + ", stderr: " + run.err.toUtf8() +
-         ", stdout: " + run.out.left(300);
-}
 
 // The simulated processor on its line, and the tool run against it.
 struct Rig {
@@ -46,26 +35,7 @@ struct Rig {
     });
   }
 
-  Run run(const QStringList& args) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SONEXA_FAST_TIMERS"), QStringLiteral("1"));
-    tool.setProcessEnvironment(env);
-    tool.start(
-        QStringLiteral(SONEXA_CLI_PATH),
-        QStringList{QStringLiteral("--port"), host.slavePath(), QStringLiteral("--no-system-ports")} + args);
-    Run result;
-    if (!tool.waitForStarted(5000)) return result;
-    if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, kRunTimeoutMs)) {
-      tool.kill();
-      tool.waitForFinished();
-      return result;
-    }
-    result.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    result.out = tool.readAllStandardOutput();
-    result.err = QString::fromUtf8(tool.readAllStandardError());
-    return result;
-  }
+  Run run(const QStringList& args) { return RunCli(OnlyPort(host.slavePath()) + args); }
 
   SimulatedProcessor& proc() { return host.processor(); }
 
@@ -112,7 +82,7 @@ class TestEqFitCli : public QObject {
     QVERIFY(rig.fromPc.isEmpty());  // no port was even opened
     QCOMPARE(rig.proc().counters().framesReceived, 0);
 
-    const QJsonObject json = run.json();
+    const QJsonObject json = run.object();
     QCOMPARE(json.value(QStringLiteral("page")).toString(), QStringLiteral("music"));
     QCOMPARE(json.value(QStringLiteral("applied")).toBool(true), false);
     QVERIFY(json.value(QStringLiteral("rms_before")).toDouble() > 2.0);
@@ -222,7 +192,7 @@ class TestEqFitCli : public QObject {
                              QStringLiteral("main-l"), room, QStringLiteral("--bands"), QStringLiteral("4"),
                              QStringLiteral("--apply")});
     QVERIFY2(run.exitCode == 0, Explain(run));
-    const QJsonObject json = run.json();
+    const QJsonObject json = run.object();
     QCOMPARE(json.value(QStringLiteral("applied")).toBool(), true);
     const QJsonArray bands = json.value(QStringLiteral("bands")).toArray();
     QVERIFY(!bands.isEmpty() && bands.size() <= 4);

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "CliRun.h"
 #include "ProgramRig.h"
 #include "device/qt/SimulatorHost.h"
 #include "link/FrameCodec.h"
@@ -30,41 +31,9 @@ using namespace sonexa;
 using sonexa::device::SimulatedProcessor;
 using sonexa::device::SimulatorHost;
 
+using namespace clie2e;
+
 namespace {
-
-constexpr int kRunTimeoutMs = 30000;
-
-struct Run {
-  int exitCode = -1;
-  QByteArray out;
-  QString err;
-  QJsonDocument json() const { return QJsonDocument::fromJson(out); }
-};
-
-QByteArray Explain(const Run& run) {
-  return "exit " + QByteArray::number(run.exitCode) + ", stderr: " + run.err.toUtf8() +
-         ", stdout: " + run.out.left(400);
-}
-
-// Runs sonexa-cli with `args` and serves the simulated processors of this process until it has ended.
-Run RunCli(const QStringList& args) {
-  QProcess tool;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("SONEXA_FAST_TIMERS"), QStringLiteral("1"));
-  tool.setProcessEnvironment(env);
-  tool.start(QStringLiteral(SONEXA_CLI_PATH), args);
-  Run result;
-  if (!tool.waitForStarted(5000)) return result;
-  if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, kRunTimeoutMs)) {
-    tool.kill();
-    tool.waitForFinished();
-    return result;
-  }
-  result.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-  result.out = tool.readAllStandardOutput();
-  result.err = QString::fromUtf8(tool.readAllStandardError());
-  return result;
-}
 
 // A simulated processor on loopback TCP, every word different so that a misplaced word shows, with the
 // frames it receives traced.
@@ -133,10 +102,6 @@ class SilentHost {
   std::vector<int> fillers_;
 };
 
-QStringList Only(const QString& port) {
-  return {QStringLiteral("--no-system-ports"), QStringLiteral("--port"), port};
-}
-
 const QString kLost = QStringLiteral("已断开连接!");
 const QString kFailed = QStringLiteral("连接失败!");
 
@@ -158,11 +123,11 @@ class TestNetworkEndToEnd : public QObject {
     NetProcessor net(rfc2217);
     // A word whose bytes need escaping on a Telnet line: 0x00FF travels as FF FF 00.
     net.proc().setWord(0, 12, 0x00FF);
-    const Run get = RunCli(Only(net.url()) + QStringList{"get", "0.12"});
+    const Run get = RunCli(OnlyPort(net.url()) + QStringList{"get", "0.12"});
     QVERIFY2(get.exitCode == 0, Explain(get));
     QCOMPARE(get.json().object().value("raw").toInt(), 0xFF);
 
-    const Run set = RunCli(Only(net.url()) + QStringList{"set", "MusGainEdit1", "-3"});
+    const Run set = RunCli(OnlyPort(net.url()) + QStringList{"set", "MusGainEdit1", "-3"});
     QVERIFY2(set.exitCode == 0, Explain(set));
     QCOMPARE(int(net.proc().word(0, 12)), 105);
     QCOMPARE(net.proc().counters().protocolErrors(), 0);
@@ -187,14 +152,14 @@ class TestNetworkEndToEnd : public QObject {
     net.proc().setWord(2, 3, 0x0D0D);
     QTemporaryDir dir;
     const QString file = dir.filePath("room.Nddt");
-    const Run backup = RunCli(Only(net.url()) + QStringList{"backup", file});
+    const Run backup = RunCli(OnlyPort(net.url()) + QStringList{"backup", file});
     QVERIFY2(backup.exitCode == 0, Explain(backup));
     const device::MemoryImage saved = net.proc().memory();
 
     net.proc().setWord(1, 2, 0);
     net.proc().setWord(2, 3, 1);
     net.proc().setWord(20, 5, 3);
-    const Run restore = RunCli(Only(net.url()) + QStringList{"restore", file});
+    const Run restore = RunCli(OnlyPort(net.url()) + QStringList{"restore", file});
     QVERIFY2(restore.exitCode == 0, Explain(restore));
     for (int b = 0; b < 25; ++b)
       for (int i = 0; i < BlockSizeTable[static_cast<std::size_t>(b)]; ++i)
@@ -215,7 +180,7 @@ class TestNetworkEndToEnd : public QObject {
     for (const auto& c : cases) {
       QElapsedTimer clock;
       clock.start();
-      const Run run = RunCli(Only(c.port) + QStringList{"get", "0.12"});
+      const Run run = RunCli(OnlyPort(c.port) + QStringList{"get", "0.12"});
       QVERIFY2(run.exitCode == 2, Explain(run));
       QCOMPARE(run.err, QStringLiteral("sonexa-cli: no processor found (%1: %2)\n").arg(c.port, c.reason));
       QVERIFY(run.out.isEmpty());
@@ -229,7 +194,7 @@ class TestNetworkEndToEnd : public QObject {
     net.onIncoming = [&] {
       if (net.blockRequests() == 5) QTimer::singleShot(0, &net.host, [&] { net.host.dropClient(); });
     };
-    const Run run = RunCli(Only(net.url()) + QStringList{"dump"});
+    const Run run = RunCli(OnlyPort(net.url()) + QStringList{"dump"});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.startsWith("sonexa-cli: the processor stopped answering while its memory was read") &&
                  run.err.contains("the connection was closed by the other end") &&
