@@ -20,8 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Intervals of the search, sequencer and hold timers under SONEXA_FAST_TIMERS.
-constexpr int kFastSearchMs = 200;
+// Intervals of the search, sequencer and hold timers under SONEXA_FAST_TIMERS. A port has one search
+// interval to answer the connect request: 400 ms leaves room for a test process that serves the simulated
+// processor between building windows of its own under the sanitizers.
+constexpr int kFastSearchMs = 400;
 constexpr int kFastSequencerMs = 25;
 constexpr int kFastHoldMs = 10;
 

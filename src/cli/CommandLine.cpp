@@ -76,7 +76,7 @@ user mode; 2 no processor found, or the link was lost; 3 a file missing, damaged
 writable. Errors go to standard error as one line "sonexa-cli: ...". The progress of downloads and
 uploads shows on standard error while that is a terminal.
 
-Test aid: with SONEXA_FAST_TIMERS=1 in the environment the link's timers run faster (search 200 ms,
+Test aid: with SONEXA_FAST_TIMERS=1 in the environment the link's timers run faster (search 400 ms,
 sequencer 25 ms, hold 10 ms) with every tick count unchanged; for tests against the simulated
 processor only.
 )";

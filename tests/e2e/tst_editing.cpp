@@ -70,7 +70,8 @@ class TestEditingEndToEnd : public QObject {
     program_->dialogs.informSink = [this](const QString& text, const QString&) { messages_.append(text); };
     program_->link.serialPort().setListSystemPorts(false);
     program_->setExtraPorts({host_->slavePath()});
-    program_->link.searchTimer()->setInterval(200);
+    // The processor has one search interval to answer; this process also builds the window meanwhile.
+    program_->link.searchTimer()->setInterval(400);
     program_->link.sequencerTimer()->setInterval(25);
     program_->link.holdTimer()->setInterval(10);
     program_->window.show();
