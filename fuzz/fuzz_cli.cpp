@@ -168,7 +168,8 @@ FUZZ_NO_COVERAGE void CheckCommand(const Command& c) {
   FUZZ_CHECK(c.jobs >= 1 && c.jobs <= 256);
   if (c.verb != Verb::Help) FUZZ_CHECK(c.helpTopic.empty());
   FUZZ_CHECK(NeedsProcessor(c.verb) == (c.verb != Verb::Help && c.verb != Verb::List));
-  FUZZ_CHECK(!c.markdown || (c.verb == Verb::List && !c.json));
+  // --markdown belongs to list; a request for help shows the help whatever else was given.
+  FUZZ_CHECK(!c.markdown || c.verb == Verb::Help || (c.verb == Verb::List && !c.json));
 
   const bool hasTarget = c.verb == Verb::Get || c.verb == Verb::Set;
   const bool hasFile = c.verb == Verb::Backup || c.verb == Verb::Restore || c.verb == Verb::EqExport ||
