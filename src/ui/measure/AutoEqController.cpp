@@ -188,30 +188,32 @@ void AutoEqController::build() {
   w.houseRow = named(new QWidget(w.box), "AutoEqHouseRow");
   auto* house = new QGridLayout(w.houseRow);
   house->setContentsMargins(0, 0, 0, 0);
+  // One number of the house curve: a level (one decimal) or a corner frequency.
+  const auto levelBox = [&](const char* name, double low, double high, double step, double value,
+                            const char* unit) {
+    auto* box = named(new QDoubleSpinBox(w.houseRow), name);
+    box->setRange(low, high);
+    box->setDecimals(1);
+    box->setSingleStep(step);
+    box->setValue(value);
+    box->setSuffix(QString::fromLatin1(unit));
+    return box;
+  };
+  const auto cornerBox = [&](const char* name, int low, int high, double value) {
+    auto* box = named(new QSpinBox(w.houseRow), name);
+    box->setRange(low, high);
+    box->setValue(int(value));
+    box->setSuffix(QStringLiteral(" Hz"));
+    return box;
+  };
   w.bassLabel = named(new QLabel(w.houseRow), "AutoEqBassLabel");
-  w.bass = named(new QDoubleSpinBox(w.houseRow), "AutoEqBassBox");
-  w.bass->setRange(-12, 18);
-  w.bass->setDecimals(1);
-  w.bass->setSingleStep(0.5);
-  w.bass->setValue(kStartHouse.bassDb);
-  w.bass->setSuffix(QStringLiteral(" dB"));
+  w.bass = levelBox("AutoEqBassBox", -12, 18, 0.5, kStartHouse.bassDb, " dB");
   w.bassBelow = named(new QLabel(w.houseRow), "AutoEqBassBelowLabel");
-  w.bassHz = named(new QSpinBox(w.houseRow), "AutoEqBassHzBox");
-  w.bassHz->setRange(20, 1000);
-  w.bassHz->setValue(int(kStartHouse.bassCornerHz));
-  w.bassHz->setSuffix(QStringLiteral(" Hz"));
+  w.bassHz = cornerBox("AutoEqBassHzBox", 20, 1000, kStartHouse.bassCornerHz);
   w.trebleLabel = named(new QLabel(w.houseRow), "AutoEqTrebleLabel");
-  w.treble = named(new QDoubleSpinBox(w.houseRow), "AutoEqTrebleBox");
-  w.treble->setRange(-6, 6);
-  w.treble->setDecimals(1);
-  w.treble->setSingleStep(0.1);
-  w.treble->setValue(kStartHouse.trebleFallDbPerOctave);
-  w.treble->setSuffix(QStringLiteral(" dB/oct"));
+  w.treble = levelBox("AutoEqTrebleBox", -6, 6, 0.1, kStartHouse.trebleFallDbPerOctave, " dB/oct");
   w.trebleAbove = named(new QLabel(w.houseRow), "AutoEqTrebleAboveLabel");
-  w.trebleHz = named(new QSpinBox(w.houseRow), "AutoEqTrebleHzBox");
-  w.trebleHz->setRange(100, 20000);
-  w.trebleHz->setValue(int(kStartHouse.trebleCornerHz));
-  w.trebleHz->setSuffix(QStringLiteral(" Hz"));
+  w.trebleHz = cornerBox("AutoEqTrebleHzBox", 100, 20000, kStartHouse.trebleCornerHz);
   house->addWidget(w.bassLabel, 0, 0);
   house->addWidget(w.bass, 0, 1);
   house->addWidget(w.bassBelow, 0, 2);
