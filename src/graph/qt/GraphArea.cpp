@@ -54,6 +54,14 @@ void SizeToText(QLabel* label) {
   label->resize(width, kAxisLabelHeight);
 }
 
+// Points given as (frequency in Hz, level in dB), in the plot's pixels.
+QPolygonF PlotLine(const QVector<QPointF>& points, const GraphCoordinates& c) {
+  QPolygonF line;
+  line.reserve(points.size());
+  for (const QPointF& p : points) line << QPointF(c.FreqToX(p.x()), c.DbToY(p.y()));
+  return line;
+}
+
 }  // namespace
 
 PlotImage::PlotImage(QWidget* parent) : QWidget(parent) {
@@ -97,15 +105,10 @@ void PlotImage::setCompareCurve(QVector<QPointF> points) {
 // The other setup's curve: thin, dashed and half transparent, so the live curve stays the one to read.
 void PlotImage::paintCompareCurve(QPainter& painter) const {
   if (compareCurve_.isEmpty() || !coordinates_) return;
-  const GraphCoordinates c = coordinates_();
-  QPolygonF line;
-  line.reserve(compareCurve_.size());
-  for (const QPointF& p : compareCurve_) line << QPointF(c.FreqToX(p.x()), c.DbToY(p.y()));
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  QPen pen(QColor(40, 40, 40, 110), 1.2, Qt::DashLine);
-  painter.setPen(pen);
-  painter.drawPolyline(line);
+  painter.setPen(QPen(QColor(40, 40, 40, 110), 1.2, Qt::DashLine));
+  painter.drawPolyline(PlotLine(compareCurve_, coordinates_()));
   painter.restore();
 }
 
@@ -122,13 +125,10 @@ void PlotImage::paintBackgroundCurves(QPainter& painter) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   for (const BackgroundCurve& curve : backgroundCurves_) {
-    QPolygonF line;
-    line.reserve(curve.points.size());
-    for (const QPointF& p : curve.points) line << QPointF(c.FreqToX(p.x()), c.DbToY(p.y()));
     QPen pen(curve.colour, curve.style == Qt::SolidLine ? 1.4 : 1.6);
     pen.setStyle(curve.style);
     painter.setPen(pen);
-    painter.drawPolyline(line);
+    painter.drawPolyline(PlotLine(curve.points, c));
   }
   QFont font = painter.font();
   font.setPixelSize(11);
