@@ -67,6 +67,7 @@ struct EqBand {
   int32_t gain = 0;
   int32_t peakQ = 0;
   int32_t shelfQ = 0;
+  friend bool operator==(const EqBand&, const EqBand&) = default;
 };
 
 // Index within the block of field `field` of band `band` (both from 0) for a block whose EqBaseTable is

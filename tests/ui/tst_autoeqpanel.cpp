@@ -87,11 +87,6 @@ EqBand DeviceBand(UiRig& rig, int block, int band) {
   return {word(kEqType), word(kEqFrequency), word(kEqGain), word(kEqPeakQ), word(kEqShelfQ)};
 }
 
-bool SameBand(const EqBand& a, const EqBand& b) {
-  return a.type == b.type && a.frequency == b.frequency && a.gain == b.gain && a.peakQ == b.peakQ &&
-         a.shelfQ == b.shelfQ;
-}
-
 // The panel of a rig, opened, with its auto EQ section.
 struct Section {
   explicit Section(UiRig& r) : rig(r) {
@@ -250,8 +245,8 @@ class AutoEqPanelTest : public QObject {
     const autoeq::FitResult* fit = rig.program().autoEq.preview();
     QVERIFY(fit);
     QVERIFY(!fit->fittedBands.empty());
-    QVERIFY(SameBand(fit->bands[0], first));
-    QVERIFY(SameBand(fit->bands[2], third));
+    QVERIFY(fit->bands[0] == first);
+    QVERIFY(fit->bands[2] == third);
     for (int b : fit->fittedBands) QVERIFY2(b != 0 && b != 2, qPrintable(QString::number(b)));
     // The user's choice outlasts the fit.
     QCOMPARE(bandList->item(0)->checkState(), Qt::Unchecked);
@@ -276,7 +271,7 @@ class AutoEqPanelTest : public QObject {
     QVERIFY2(rig.program().history.undoText().contains(QStringLiteral("自动均衡")),
              qPrintable(rig.program().history.undoText()));
     for (std::size_t b = 0; b < fit.bands.size(); ++b)
-      QVERIFY2(SameBand(DeviceBand(rig, 0, int(b)), fit.bands[b]), qPrintable(QString::number(b)));
+      QVERIFY2(DeviceBand(rig, 0, int(b)) == fit.bands[b], qPrintable(QString::number(b)));
     rig.holdTicks(400);
     const QList<testsupport::Write> sent = rig.writes();
     QVERIFY(!sent.isEmpty());

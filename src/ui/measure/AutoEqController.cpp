@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "autoeq/PageFit.h"
@@ -469,31 +470,16 @@ bool AutoEqController::proposalStillHolds() const {
   if (!proposal_ || shownPage() != proposal_->page) return false;
   const std::vector<autoeq::FitBand> now = shownBands();
   const std::vector<autoeq::FitBand>& then = proposal_->request.bands;
-  if (now.size() != then.size()) return false;
-  for (std::size_t b = 0; b < now.size(); ++b) {
-    const EqBand& x = now[b].values;
-    const EqBand& y = then[b].values;
-    if (x.type != y.type || x.frequency != y.frequency || x.gain != y.gain || x.peakQ != y.peakQ ||
-        x.shelfQ != y.shelfQ)
-      return false;
-  }
-  return true;
+  return std::equal(now.begin(), now.end(), then.begin(), then.end(),
+                    [](const autoeq::FitBand& x, const autoeq::FitBand& y) { return x.values == y.values; });
 }
 
 void AutoEqController::onChooseTargetFile() {
-  const QString file = dialogs_.chooseFile(Dialogs::FileChoice::Open, {text(UiText::AutoEqTargetFile),
-                                                                       text(UiText::MeasureFileFilter),
-                                                                       QStringLiteral("measure/targets"),
-                                                                       {},
-                                                                       {}});
-  if (file.isEmpty()) return;
-  const auto read = measure::ReadMeasurementFile(file.toStdString());
-  if (!read.ok()) {
-    dialogs_.inform(measure_.fileErrorText(file, read.error), text(UiText::AutoEqCaption));
-    return;
-  }
-  targetFile_ = *read.measurement;
-  targetFileName_ = QFileInfo(file).fileName();
+  auto chosen = measure_.chooseMeasurementFile(UiText::AutoEqTargetFile, QStringLiteral("measure/targets"),
+                                               UiText::AutoEqCaption);
+  if (!chosen) return;
+  targetFile_ = std::move(chosen->measurement);
+  targetFileName_ = QFileInfo(chosen->file).fileName();
   w_->fileName->setText(targetFileName_);
   updateButtons();
 }

@@ -528,19 +528,23 @@ void MeasureController::onChooseCalibration() {
   w_->calibrationName->setText(calibrationName_);
 }
 
-void MeasureController::onImport() {
-  const QString file = dialogs_.chooseFile(Dialogs::FileChoice::Open, {text(UiText::MeasureImport),
-                                                                       text(UiText::MeasureFileFilter),
-                                                                       QStringLiteral("measure/files"),
-                                                                       {},
-                                                                       {}});
-  if (file.isEmpty()) return;
-  const auto read = measure::ReadMeasurementFile(file.toStdString());
+std::optional<MeasureController::ChosenMeasurement> MeasureController::chooseMeasurementFile(
+    UiText title, const QString& folderKey, UiText caption) {
+  const QString file =
+      dialogs_.chooseFile(Dialogs::FileChoice::Open, {text(title), text(UiText::MeasureFileFilter), folderKey, {}, {}});
+  if (file.isEmpty()) return std::nullopt;
+  auto read = measure::ReadMeasurementFile(file.toStdString());
   if (!read.ok()) {
-    dialogs_.inform(fileErrorText(file, read.error), text(UiText::MeasureCaption));
-    return;
+    dialogs_.inform(fileErrorText(file, read.error), text(caption));
+    return std::nullopt;
   }
-  add(*read.measurement, QString());
+  return ChosenMeasurement{file, std::move(*read.measurement)};
+}
+
+void MeasureController::onImport() {
+  if (auto chosen = chooseMeasurementFile(UiText::MeasureImport, QStringLiteral("measure/files"),
+                                          UiText::MeasureCaption))
+    add(std::move(chosen->measurement), QString());
 }
 
 void MeasureController::onSave() {

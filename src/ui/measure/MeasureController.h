@@ -71,6 +71,16 @@ class MeasureController : public QObject {
   void add(measure::Measurement m, const QString& channel);
   // The text of a file error in the current language ("name: line 3: ...").
   QString fileErrorText(const QString& file, const measure::FileError& error) const;
+  // A measurement file read whole: its path and what it holds.
+  struct ChosenMeasurement {
+    QString file;
+    measure::Measurement measurement;
+  };
+  // Asks for a measurement file (dialog `title`, opening in the folder last used under `folderKey`) and
+  // reads it. A file that cannot be read is reported with its line under `caption` and gives nothing, as
+  // does a dialog cancelled.
+  std::optional<ChosenMeasurement> chooseMeasurementFile(UiText title, const QString& folderKey,
+                                                         UiText caption);
   // Rewrites the panel's texts after a language switch.
   void retranslate();
 
