@@ -66,7 +66,10 @@ for p in "${programs[@]}"; do
   bin="$work/root/usr/bin/$p"
   [ -f "$bin" ] || continue
   while read -r lib; do
-    path=$(ldd "$bin" | awk -v lib="$lib" '$1 == lib { print $3 }')
+    # ldd names a library as "soname => path", and the dynamic loader by its path alone (the window program
+    # needs the loader by name for thread-local storage of libstdc++'s call_once, used by its worker thread).
+    path=$(ldd "$bin" | awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3; exit }
+      $2 != "=>" { n = split($1, part, "/"); if (part[n] == lib) { print $1; exit } }')
     [ -n "$path" ] || {
       fail "$p: $lib is not found"
       continue
