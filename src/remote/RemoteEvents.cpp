@@ -13,22 +13,39 @@ const char* CauseName(ChangeCause cause) {
   switch (cause) {
     case ChangeCause::Edit:
       return "edit";
-    case ChangeCause::Selection:
-      return "selection";
+    case ChangeCause::Receive:
     case ChangeCause::Download:
       return "download";
+    case ChangeCause::PresetReload:
+      return "preset-load";
     case ChangeCause::Upload:
       return "upload";
+    case ChangeCause::FileLoad:
+      return "file-load";
     case ChangeCause::Copy:
       return "copy";
     case ChangeCause::Reset:
       return "reset";
+    case ChangeCause::EqImport:
+      return "eq-import";
+    case ChangeCause::UndoRedo:
+      return "undo";
+    case ChangeCause::AbSwitch:
+      return "ab-switch";
+    case ChangeCause::Remote:
+      return "remote";
+    case ChangeCause::AutoEq:
+      return "auto-eq";
+    case ChangeCause::Selection:
+      return "selection";
     case ChangeCause::Language:
       return "language";
     case ChangeCause::Refresh:
       return "refresh";
     case ChangeCause::PresetSave:
       return "preset-save";
+    case ChangeCause::Startup:
+      return "startup";
   }
   return "edit";
 }
