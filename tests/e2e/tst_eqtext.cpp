@@ -83,12 +83,12 @@ void FillProcessor(device::SimulatedProcessor& p) {
   p.setWord(0, kManualFlagIndex, 1);
 }
 
-// The processor's whole parameter memory.
+// The processor's whole parameter memory: every row whole (an output page's last shelf Q lies at the
+// index equal to its block's size).
 QList<int> Memory(device::SimulatedProcessor& p) {
   QList<int> words;
   for (int block = 0; block < kDataBlockCount; ++block)
-    for (int index = 0; index < BlockSizeTable[static_cast<std::size_t>(block)]; ++index)
-      words.append(p.word(block, index));
+    for (int index = 0; index < kRowCells; ++index) words.append(p.word(block, index));
   return words;
 }
 
@@ -161,12 +161,7 @@ class EqTextEndToEnd : public QObject {
     QCOMPARE(writes, expected);
     // The processor holds exactly these words and nothing else changed.
     QList<int> after = before;
-    for (const Write& w : expected) {
-      int position = 0;
-      for (int block = 0; block < AddressBlock(w.first); ++block)
-        position += BlockSizeTable[static_cast<std::size_t>(block)];
-      after[position + AddressIndex(w.first)] = w.second;
-    }
+    for (const Write& w : expected) after[AddressBlock(w.first) * kRowCells + AddressIndex(w.first)] = w.second;
     QCOMPARE(Memory(p), after);
     QCOMPARE(p.counters().checksumErrors + p.counters().malformedFrames + p.counters().unknownAddresses, 0);
 
