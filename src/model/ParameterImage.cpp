@@ -78,6 +78,21 @@ int BankTransform(int block, int index, const SelectionState& s) {
   return index;
 }
 
+int EqChannelBlock(int pageBlock, const SelectionState& s) {
+  switch (pageBlock) {
+    case 2:
+      return s.CurrentMicBlock;
+    case 4:
+      return s.CurrentEffectBlock;
+    case 6:
+      return s.CurrentOutputBlock;
+    case 25:
+      return s.CurrentHiddenBlock;
+    default:
+      return pageBlock;
+  }
+}
+
 ParamAddress DeviceAddress(ParamAddress a, const SelectionState& s) {
   const ParamAddress channel = ChannelTransform(a, s);
   const int block = AddressBlock(channel);

@@ -150,6 +150,9 @@ ParamAddress ChannelTransform(ParamAddress a, const SelectionState& s);
 int BankTransform(int block, int index, const SelectionState& s);
 // Page address -> device address for the current selection (channel, then bank transform).
 ParamAddress DeviceAddress(ParamAddress a, const SelectionState& s);
+// The device block whose EQ a page shows: the selected microphone, effect, output or hidden channel for
+// those pages (page blocks 2, 4, 6 and 25), the page's own block otherwise.
+int EqChannelBlock(int pageBlock, const SelectionState& s);
 // Stores a value in the view image at the page address and in the device image at its device address.
 void StoreParameter(ParameterImage& image, const SelectionState& s, ParamAddress a, int32_t value);
 // Class 0..8 of the address's block: picks default EQ frequencies and the look of value controls.

@@ -43,6 +43,8 @@ const char* VerbName(Verb verb) {
       return "eq fit";
     case Verb::List:
       return "list";
+    case Verb::Diff:
+      return "diff";
   }
   return "";
 }
@@ -58,6 +60,7 @@ QString Summary(const Command& c) {
   if (c.page) add("page", std::string(InfoOf(*c.page).name));
   add("value", c.value);
   add("file", c.file);
+  add("other", c.otherFile);
   if (c.preset >= 0) add("preset", std::to_string(c.preset));
   add("name", c.presetName);
   for (std::size_t i = 0; i < c.ports.size(); ++i)
@@ -126,6 +129,10 @@ class TestCommandLine : public QObject {
                                                   << "preset load preset=17";
     QTest::newRow("backup") << "backup|/tmp/a b.Nddt"
                             << "backup file=/tmp/a b.Nddt";
+    QTest::newRow("diff of two files needs no processor") << "diff|a.Nddt|b.Nddt|--json"
+                                                           << "diff file=a.Nddt other=b.Nddt json";
+    QTest::newRow("diff against the processor") << "diff|a.Nddt|--port|/dev/a"
+                                                 << "diff file=a.Nddt port=/dev/a";
     QTest::newRow("eq import") << "eq|import|surround-r|room.txt"
                                << "eq import page=surround-r file=room.txt";
     QTest::newRow("eq fit with its defaults needs no processor")

@@ -67,12 +67,8 @@ inline QString StartFailure(ProgramRig& rig) {
 // send, in order, for the EQ the page shows.
 inline void ExpectReset(QList<Write>& edits, const ParameterModel& model) {
   const SelectionState& s = model.selection();
-  int block = model.page().PageBlock;
-  if (block == 2) block = s.CurrentMicBlock;
-  if (block == 4) block = s.CurrentEffectBlock;
-  if (block == 6) block = s.CurrentOutputBlock;
-  if (block == 25) block = s.CurrentHiddenBlock;
-  for (const WordValue& w : EqResetWords(block, s)) edits.append({w.at, w.value});
+  for (const WordValue& w : EqResetWords(EqChannelBlock(model.page().PageBlock, s), s))
+    edits.append({w.at, w.value});
 }
 
 inline QString Differences(ProgramRig& rig) {

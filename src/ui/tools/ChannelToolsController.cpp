@@ -170,11 +170,7 @@ void ChannelToolsController::onEqPassClicked() {
 
 void ChannelToolsController::EqReset(int pageBlock) {
   const SelectionState& selection = model_.selection();
-  int block = pageBlock;
-  if (block == 2) block = selection.CurrentMicBlock;
-  if (block == 4) block = selection.CurrentEffectBlock;
-  if (block == 6) block = selection.CurrentOutputBlock;
-  if (block == 25) block = selection.CurrentHiddenBlock;
+  const int block = EqChannelBlock(pageBlock, selection);
   if (block < 0 || block > 27) return;
   // One group in the model; every word of the EQ goes to the processor, the first at once, the others
   // one per acknowledgement.
