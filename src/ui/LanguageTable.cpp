@@ -306,6 +306,7 @@ const TextPair& textPair(UiText text) {
       {UiText::PageSystem, {"系统", "System"}},
       {UiText::SetupStore, {"把当前设置存入 %1", "Store the current setup in %1"}},
       {UiText::SetupSaveFile, {"把设置 %1 保存为参数文件…", "Save setup %1 as a parameter file…"}},
+      {UiText::SetupFileFilter, {"参数文件 (*.Nddt)", "Parameter files (*.Nddt)"}},
       {UiText::SetupEmpty, {"设置 %1 为空", "Setup %1 is empty"}},
       {UiText::SetupSwitching, {"切换到设置 %1: %2/%3", "Switching to setup %1: %2/%3"}},
       {UiText::SetupSwitched, {"已切换到设置 %1 (%2 个参数)", "Setup %1 active (%2 settings written)"}},

@@ -144,6 +144,7 @@ enum class UiText {
   // A/B setup slots.
   SetupStore,       // %1 the slot
   SetupSaveFile,    // %1 the slot
+  SetupFileFilter,  // the save dialog's filter ("Parameter files (*.Nddt)")
   SetupEmpty,       // %1 the slot
   SetupSwitching,   // %1 the slot, %2 words written, %3 words in all
   SetupSwitched,    // %1 the slot, %2 words

@@ -159,7 +159,7 @@ bool SetupSlotsController::saveSlot(int slot) {
   Dialogs::FileQuestion question;
   question.caption = language_.text(UiText::SetupSaveFile).arg(letter(slot));
   question.caption.remove(QChar(0x2026));
-  question.filter = QStringLiteral("*.Nddt");
+  question.filter = language_.text(UiText::SetupFileFilter);
   question.folderKey = kSetupFolderKey;
   question.suggestedName = QStringLiteral("Setup %1.Nddt").arg(letter(slot));
   question.suffix = QStringLiteral("Nddt");
