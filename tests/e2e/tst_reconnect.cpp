@@ -1,7 +1,7 @@
 // The whole program reconnecting by itself against simulated processors: one vanishes while online, another
 // appears behind the same symbolic link, and the program downloads from it without a click; either
 // button ends the quiet search; edits made offline lead to one question whose answer decides whose
-// settings the processor ends up with.
+// settings the processor ends up with, and a switch to the other A/B setup made offline is one of them.
 
 #include <QFile>
 #include <QLabel>
@@ -179,6 +179,45 @@ class TestReconnectEndToEnd : public QObject {
     }
     // Either way the PC now shows what the processor holds.
     for (int index : {5, 16, 31}) QCOMPARE(image.device(0, index), int(returning.word(0, index)));
+    QCOMPARE(returning.counters().protocolErrors(), 0);
+  }
+
+  // A switch to the other setup made while the processor is away shows at once, is kept as an unsent
+  // change, and reaches the returning processor when the question is answered with an upload.
+  void offlineSetupSwitchReachesTheReturningProcessor() {
+    ProgramRig rig;
+    PortLink link;
+    QVERIFY(StartBehind(rig, link));
+    rig.press("SetupABtn");  // A holds the processor's setup
+    rig.press("SetupBBtn");  // B starts as the same, then takes two edits
+    rig.type("MusGainEdit1", QStringLiteral("4"));
+    rig.type("MusFreEdit2", QStringLiteral("1000"));
+    const ParameterImage& image = rig.program->model.image();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.word(0, 16) == 204, 10000);
+    QVERIFY(rig.settle());
+    const ParameterImage b = image;
+
+    auto next = rig.startProcessor();
+    device::SimulatedProcessor& returning = next->processor();
+    QVERIFY(PullProcessor(rig));
+    QCOMPARE(rig.find<QLineEdit>("MusFreEdit2")->text(), QStringLiteral("1000Hz"));
+
+    rig.press("SetupABtn");
+    QCOMPARE(rig.program->setups.setupSlots().active(), kSlotA);
+    QVERIFY(rig.find<QLineEdit>("MusFreEdit2")->text() != QStringLiteral("1000Hz"));
+    QVERIFY(image.device(0, 16) != b.device(0, 16));
+    QVERIFY(rig.program->model.UnsentChanges());
+    const ParameterImage a = image;
+
+    rig.answer = true;  // write the PC's settings to the processor
+    QVERIFY(PlugIn(rig, link, std::move(next)));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.online(), 15000);
+    QCOMPARE(rig.questions.size(), 1);
+    for (int block = 0; block < kDataBlockCount; ++block)
+      for (int index = 0; index < BlockSizeTable[static_cast<std::size_t>(block)]; ++index)
+        QVERIFY2(returning.word(block, index) == a.device(block, index),
+                 qPrintable(QString("block %1 index %2").arg(block).arg(index)));
+    QCOMPARE(rig.program->setups.setupSlots().active(), kSlotA);
     QCOMPARE(returning.counters().protocolErrors(), 0);
   }
 };
