@@ -68,8 +68,10 @@ for p in "${programs[@]}"; do
   while read -r lib; do
     # ldd names a library as "soname => path", and the dynamic loader by its path alone (the window program
     # needs the loader by name for thread-local storage of libstdc++'s call_once, used by its worker thread).
-    path=$(ldd "$bin" | awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3; exit }
-      $2 != "=>" { n = split($1, part, "/"); if (part[n] == lib) { print $1; exit } }')
+    # awk reads to the end: leaving early could stop ldd with a broken pipe, which fails the script.
+    path=$(ldd "$bin" | awk -v lib="$lib" 'found { next }
+      $1 == lib && $2 == "=>" { print $3; found = 1 }
+      $2 != "=>" { n = split($1, part, "/"); if (part[n] == lib) { print $1; found = 1 } }')
     [ -n "$path" ] || {
       fail "$p: $lib is not found"
       continue
