@@ -18,9 +18,9 @@ phase() {  # phase NAME: prints how long the phase before it took
 }
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 phase "the Release build"
-# Four tests at a time on two cores: most end-to-end tests wait on the link's timers; the busy ones hold
-# two places each (tests/CMakeLists.txt).
-(cd build && ctest --output-on-failure -j 4) || status=1
+# Six tests at a time on two cores: most end-to-end tests wait on the link's timers; the busy ones hold
+# three places each, so at most two of them run at once (tests/CMakeLists.txt).
+(cd build && ctest --output-on-failure -j 6) || status=1
 phase "its tests"
 
 # -O1 keeps the sanitized tests quick to run; assertions stay on (a Debug build).
@@ -29,7 +29,7 @@ scripts/build.sh build-asan -DSONEXA_SANITIZE=ON -DSONEXA_BENCH=OFF -DCMAKE_BUIL
 phase "the sanitizer build"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j 4) || status=1
+(cd build-asan && ctest --output-on-failure -j 6) || status=1
 phase "its tests"
 
 # A few seconds of every fuzz target: the seed corpora and the inputs of past findings replay first.
