@@ -189,7 +189,11 @@ class SweepAudioTest : public QObject {
     if (noServer) env.insert("PULSE_SERVER", "unix:/nonexistent/pulse/native");
     const QString file = dir_.filePath("refused.txt");
     const Run run = RunCli(QStringList{"measure", "sweep"} + args + QStringList{file}, env);
-    QCOMPARE(run.exitCode, exitCode);
+    // The standard error goes with a wrong exit: a crash of the measuring program shows there.
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QStringLiteral("exit code %1, expected %2; standard error:\n%3")
+                                                      .arg(run.exitCode)
+                                                      .arg(exitCode)
+                                                      .arg(run.err)));
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QCOMPARE(run.err.trimmed().split('\n').filter(QStringLiteral("sonexa-cli")).size(), 1);
     QVERIFY(!run.err.trimmed().split('\n').last().isEmpty());
