@@ -1,10 +1,11 @@
-// Mixed-radix fast Fourier transform of any length whose prime factors are at most kMaxPrimeFactor.
-// An FftPlan holds everything that depends on the length alone (passes, twiddles, permutation), so a
+// Fast Fourier transform of any length whose prime factors are at most kMaxPrimeFactor, run by FFTW.
+// An FftPlan holds everything that depends on the length alone (the factor plan and FFTW's plan), so a
 // caller that transforms one length many times builds it once; FFT() keeps one plan per length for you.
 
 #pragma once
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -37,9 +38,9 @@ struct FactorPlan {
 // discovery (2048: 4, 8, 8, 8). Throws FftError when a prime factor exceeds kMaxPrimeFactor.
 FactorPlan PlanFft(int n);
 
-// The tables of one transform length: its factor plan, the twiddles of every pass (computed once, in
-// double precision, then rounded) and the digit-reversal permutation. Immutable once built, so one plan
-// may be used by any number of threads at once.
+// What one transform length needs: its factor plan (which decides which lengths are taken) and FFTW's plan
+// of that length, measured when built (a few milliseconds; a second plan of a length is the same plan).
+// Immutable once built, so one plan may be used by any number of threads at once.
 class FftPlan {
  public:
   // Throws FftError when n < 1 or n has a prime factor above kMaxPrimeFactor.
@@ -52,14 +53,15 @@ class FftPlan {
   const FactorPlan& factors() const { return factors_; }
 
   // Forward transform of length() values, unscaled, as FFT() below. The input is left unchanged; input
-  // and output may be the same (or overlapping) arrays.
+  // and output may be the same (or overlapping) arrays, and give the same bits either way. Arrays that
+  // start on a 64-byte boundary (CacheAligned.h) and do not overlap are transformed where they lie;
+  // others through aligned copies.
   void Transform(const Complex* input, Complex* output) const;
 
  private:
-  struct Pass;
+  struct Engine;
   FactorPlan factors_;
-  std::vector<int> gather_;   // where each group of the first pass starts in the input
-  std::vector<Pass> passes_;  // the passes after the first, in order
+  std::unique_ptr<Engine> engine_;  // FFTW's plan; none for length 1
 };
 
 // Forward discrete Fourier transform of the first n values of input into output, unscaled:

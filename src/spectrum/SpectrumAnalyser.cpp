@@ -37,10 +37,22 @@ SpectrumStep SpectrumAnalyser::Cycle() {
   return SpectrumStep::Idle;
 }
 
+void SpectrumAnalyser::PrepareTransform() {
+  if (plan_ || planning_.valid()) return;
+  planning_ = std::async(std::launch::async, [] { return FftPlan(kAnalysisLength); });
+}
+
 bool SpectrumAnalyser::AnalyseSpectrum() {
   if (sampleBuffer_.size() < std::size_t(kSamplesUsed)) return false;
   for (int i = 0; i < kSamplesUsed; ++i) input_[i].re = float(sampleBuffer_[i] / 128.0 - 1.0);
-  plan_.Transform(input_.data(), output_.data());
+  if (!plan_) {
+    if (planning_.valid()) {
+      plan_.emplace(planning_.get());
+    } else {
+      plan_.emplace(kAnalysisLength);
+    }
+  }
+  plan_->Transform(input_.data(), output_.data());
   for (int k = 0; k <= 2; ++k) output_[k] = ComplexScale(output_[k], 0.1 * k * k * k);
   return true;
 }

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -54,6 +56,11 @@ class SpectrumAnalyser {
   // caller is asked to draw.
   SpectrumStep Cycle();
 
+  // Starts making the transform's plan on a thread of its own (FFTW times a few ways of splitting the
+  // length, which takes some 50 to 100 ms once per program), so that the first analysis after the spectrum
+  // is switched on need not wait for it. Without this call the first analysis makes the plan itself.
+  void PrepareTransform();
+
   // The latest 1024 samples (unsigned bytes, silence 128) as x / 128 - 1 in the real parts of a zero-padded
   // 2048-point input, transformed, with bins 0, 1 and 2 scaled by 0.1 k^3. Returns false and keeps the
   // last spectrum when fewer than 1024 samples are held (nothing captured yet, or a short buffer).
@@ -64,7 +71,8 @@ class SpectrumAnalyser {
   float Magnitude(int bin) const { return ComplexAbs(output_[bin]); }
 
  private:
-  FftPlan plan_{kAnalysisLength};
+  std::optional<FftPlan> plan_;    // the transform's plan, taken from planning_ or made at the first analysis
+  std::future<FftPlan> planning_;  // the plan being made by PrepareTransform()
   bool on_ = false;
   int tick_ = 0;
   std::vector<std::uint8_t> sampleBuffer_;

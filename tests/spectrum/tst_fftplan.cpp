@@ -1,12 +1,15 @@
-// Transform plans: lengths a plan refuses, and use from several threads at once (the shared plans of FFT()
-// on their first use, and one plan shared by many callers). Accuracy is covered by tst_fft.
+// Transform plans: lengths a plan refuses, use from several threads at once (the shared plans of FFT() on
+// their first use, and one plan shared by many callers), and arrays wherever they lie (aligned or not, in
+// place, overlapping). Accuracy is covered by tst_fft.
 
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "spectrum/CacheAligned.h"
 #include "spectrum/FFT.h"
 
 using namespace sonexa::spectrum;
@@ -26,6 +29,13 @@ bool SameBits(const std::vector<Complex>& a, const std::vector<Complex>& b) {
 }
 
 }  // namespace
+
+// Where the input and output lie, as offsets in values from the start of one cache-aligned buffer.
+struct Placement {
+  int input;
+  int output;
+};
+Q_DECLARE_METATYPE(Placement)
 
 class TestFftPlan : public QObject {
   Q_OBJECT
@@ -93,6 +103,39 @@ class TestFftPlan : public QObject {
     }
     for (std::thread& worker : workers) worker.join();
     for (const std::vector<Complex>& y : results) QVERIFY(SameBits(y, expected));
+  }
+
+  // Arrays that start off the alignment FFTW plans for, that overlap or that are one and the same give
+  // the same bits as separate aligned arrays, and the input of a separate transform is left unchanged.
+  void arraysWhereverTheyLie_data() {
+    QTest::addColumn<Placement>("placement");
+    const int n = 2048;
+    QTest::newRow("separate, aligned") << Placement{0, 2 * n};
+    QTest::newRow("input one value off") << Placement{1, 2 * n};
+    QTest::newRow("output one value off") << Placement{0, 2 * n + 1};
+    QTest::newRow("both off") << Placement{3, 2 * n + 5};
+    QTest::newRow("in place, aligned") << Placement{0, 0};
+    QTest::newRow("in place, off") << Placement{1, 1};
+    QTest::newRow("overlapping, output later") << Placement{0, n / 2};
+    QTest::newRow("overlapping, output earlier") << Placement{n / 2, 1};
+  }
+  void arraysWhereverTheyLie() {
+    QFETCH(Placement, placement);
+    const int n = 2048;
+    const FftPlan plan(n);
+    const std::vector<Complex> x = Signal(n, 11);
+    std::vector<Complex> expected(n);
+    plan.Transform(x.data(), expected.data());
+
+    CacheAlignedVector<Complex> buffer(4 * n + 8);
+    std::copy(x.begin(), x.end(), buffer.begin() + placement.input);
+    plan.Transform(buffer.data() + placement.input, buffer.data() + placement.output);
+    const std::vector<Complex> y(buffer.begin() + placement.output, buffer.begin() + placement.output + n);
+    QVERIFY(SameBits(y, expected));
+    if (std::abs(placement.output - placement.input) >= n) {
+      const std::vector<Complex> input(buffer.begin() + placement.input, buffer.begin() + placement.input + n);
+      QVERIFY(SameBits(input, x));
+    }
   }
 };
 

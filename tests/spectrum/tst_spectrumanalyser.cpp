@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -205,6 +206,25 @@ class TestSpectrumAnalyser : public QObject {
     analyser.OnSamples(second, dragging);
     const std::vector<std::uint8_t>& expected = kept ? second : first;
     QVERIFY(std::ranges::equal(analyser.sampleBuffer(), expected));
+  }
+
+  // A transform prepared in the background gives the same spectrum, bit for bit, as one made at the first
+  // analysis; a second preparation, or one after the first analysis, changes nothing.
+  void preparedTransformGivesTheSameSpectrum() {
+    const std::vector<std::uint8_t> samples = Sine(2500.0, 0.7);
+    SpectrumAnalyser plain = SwitchedOn();
+    plain.OnSamples(samples, false);
+    QVERIFY(plain.AnalyseSpectrum());
+
+    SpectrumAnalyser prepared = SwitchedOn();
+    prepared.PrepareTransform();
+    prepared.PrepareTransform();
+    prepared.OnSamples(samples, false);
+    QVERIFY(prepared.AnalyseSpectrum());
+    QCOMPARE(std::memcmp(prepared.output().data(), plain.output().data(), sizeof(plain.output())), 0);
+    prepared.PrepareTransform();
+    QVERIFY(prepared.AnalyseSpectrum());
+    QCOMPARE(std::memcmp(prepared.output().data(), plain.output().data(), sizeof(plain.output())), 0);
   }
 
   void button_data() {
