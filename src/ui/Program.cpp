@@ -94,6 +94,7 @@ Program::Program(const ProgramOptions& options)
   QObject::connect(&window, &MainWindow::hiddenPagesBuilt, &window, [this] { onHiddenPagesBuilt(); });
   QObject::connect(&window, &MainWindow::firstPainted, &window, [this] {
     if (searchPending_) startSearch();
+    spectrum.prepareAnalysis();
   });
   QObject::connect(&window, &MainWindow::closeRequested, &link, [this] { link.closeRequest(); });
   // The 10 ms tick: the graph first, then the spectrum (each rests while something is dragged). It runs

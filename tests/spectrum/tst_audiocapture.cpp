@@ -52,6 +52,34 @@ class TestAudioCapture : public QObject {
     QVERIFY2(std::abs(peak - 43) <= 2, qPrintable(QString("largest bin %1").arg(peak)));
     QVERIFY2(analyser.Magnitude(peak) > 50.0f, qPrintable(QString::number(analyser.Magnitude(peak))));
   }
+
+  // A paused capture stays open and delivers nothing; resumed, the same capture delivers whole buffers of
+  // the sine again, and a pause never reports an error.
+  void pausedDeliversNothingAndResumes() {
+    AudioCapture capture;
+    QVERIFY(capture.ready());
+    int delivered = 0;
+    connect(&capture, &AudioCapture::bufferReady, this, [&](const QByteArray& buffer) {
+      QCOMPARE(buffer.size(), kCaptureBufferBytes);
+      ++delivered;
+    });
+    QStringList errors;
+    connect(&capture, &AudioCapture::captureError, this, [&](const QString& line) { errors << line; });
+    QTRY_VERIFY_WITH_TIMEOUT(delivered >= 4, 10000);
+
+    capture.setPaused(true);
+    QVERIFY(capture.paused());
+    QVERIFY(capture.ready());
+    QTest::qWait(100);  // what the service had already sent before the pause
+    delivered = 0;
+    QTest::qWait(1500);
+    QCOMPARE(delivered, 0);
+
+    capture.setPaused(false);
+    QVERIFY(!capture.paused());
+    QTRY_VERIFY_WITH_TIMEOUT(delivered >= 4, 10000);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestAudioCapture)

@@ -6,6 +6,7 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QtTest>
+#include <cstring>
 
 #include "graph/qt/GraphArea.h"
 #include "support/UiRig.h"
@@ -49,10 +50,13 @@ class TestSpectrumView : public QObject {
       QVERIFY(!rig.program().spectrum.on());
       return;
     }
+    // The input is open from the start, its stream resting while the spectrum is off.
     QVERIFY(rig.program().spectrum.audioInputReady());
+    QVERIFY(!rig.program().spectrum.inputStreaming());
     rig.press("PinPPBtn");
     QVERIFY(rig.messages.isEmpty());
     QVERIFY(rig.program().spectrum.on());
+    QVERIFY(rig.program().spectrum.inputStreaming());
 
     // The window's own 10 ms tick analyses and draws. Before the first buffer the bars show only their
     // weights (silence); wait until the sine's bar stands tallest.
@@ -69,11 +73,25 @@ class TestSpectrumView : public QObject {
                               qPrintable(QStringLiteral("tallest bar at %1 Hz").arg(frequency)), 10000);
     area->plot()->picture().save(QStringLiteral(SONEXA_TEST_OUTPUT "/spectrum-1khz.png"));
 
-    // Off: the graph is drawn again without bars.
+    // Off: the graph is drawn again without bars, and the stream rests.
     rig.press("PinPPBtn");
     QVERIFY(!rig.program().spectrum.on());
+    QVERIFY(!rig.program().spectrum.inputStreaming());
     heights = BarHeights(area->plot()->picture());
     QCOMPARE(*std::max_element(heights.begin(), heights.end()), 0);
+
+    // On once more: the rested stream delivers again (a new analysis, of a buffer caught at another
+    // phase of the sine) and the sine's bar comes back.
+    const auto lastSpectrum = rig.program().spectrum.analyser().output();
+    rig.press("PinPPBtn");
+    QVERIFY(rig.program().spectrum.inputStreaming());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::memcmp(rig.program().spectrum.analyser().output().data(), lastSpectrum.data(),
+                    sizeof(lastSpectrum)) != 0,
+        10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(tallestAtTheSine(),
+                              qPrintable(QStringLiteral("tallest bar at %1 Hz after a pause").arg(frequency)),
+                              10000);
   }
 };
 

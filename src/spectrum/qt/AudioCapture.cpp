@@ -107,6 +107,17 @@ AudioCapture::~AudioCapture() {
   }
 }
 
+void AudioCapture::setPaused(bool paused) {
+  if (!source_ || paused == paused_) return;
+  paused_ = paused;
+  if (paused) {
+    source_->suspend();
+    pending_.clear();
+  } else {
+    source_->resume();
+  }
+}
+
 void AudioCapture::readAvailable() {
   const QByteArray bytes = io_->readAll();
   if (converter_) {

@@ -36,6 +36,11 @@ class AudioCapture : public QObject {
   ~AudioCapture() override;
 
   bool ready() const { return ready_; }  // an input device was opened and is recording
+  // Pauses or resumes the open stream. Paused, the audio service delivers nothing and the program is not
+  // woken for buffers nobody would use; the device stays open, so resuming takes no new start and cannot
+  // fail where the start succeeded. Samples held back from before a pause are dropped.
+  void setPaused(bool paused);
+  bool paused() const { return paused_; }
   // The format the device records in; it differs from 48000 Hz mono unsigned 8-bit only when converting.
   QAudioFormat deviceFormat() const { return deviceFormat_; }
 
@@ -56,6 +61,7 @@ class AudioCapture : public QObject {
   std::optional<PcmConverter> converter_;
   QByteArray pending_;  // samples not yet making up a whole buffer
   bool ready_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace sonexa::spectrum

@@ -50,6 +50,7 @@ void SpectrumController::openCapture(const QAudioDevice& device) {
       if (hidden_.diagnosticLog) hidden_.diagnosticLog->appendPlainText(line);
     });
   }
+  capture_->setPaused(!analyser_.on());
 }
 
 SpectrumController::~SpectrumController() = default;
@@ -62,12 +63,22 @@ bool SpectrumController::audioInputReady() const {
   return capture_ && capture_->ready();
 }
 
+void SpectrumController::prepareAnalysis() {
+  if (audioInputReady()) analyser_.PrepareTransform();
+}
+
+bool SpectrumController::inputStreaming() const {
+  return audioInputReady() && !capture_->paused();
+}
+
 void SpectrumController::onSpectrumClicked() {
   // The button toggles its picture whatever follows.
   buttonState_ = 1 - buttonState_;
   showToggle(tools_.spectrum, buttonState_);
   const spectrum::SpectrumButtonOutcome outcome =
       analyser_.ButtonClicked(buttonState_ == 1, audioInputReady());
+  // Buffers that come while the spectrum is off would be dropped: the stream rests meanwhile.
+  if (capture_) capture_->setPaused(!analyser_.on());
   if (outcome.showNoDeviceMessage)
     dialogs_.inform(language_.text(UiText::NoAudioDevice), QApplication::applicationDisplayName());
   if (outcome.redrawWithoutBars) emit switchedOff();

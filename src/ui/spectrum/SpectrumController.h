@@ -1,5 +1,6 @@
 // The spectrum of the PC's audio input under the response curve: the capture, opened with the window and
-// recording until the program ends, the spectrum button with its message when there is no input, the
+// kept open until the program ends (its stream paused while the spectrum is off, when every buffer would
+// be dropped), the spectrum button with its message when there is no input, the
 // low-floor button, and the analysis and drawing cycle on the window's 10 ms tick (skipped while a point or
 // mark is dragged).
 #pragma once
@@ -34,6 +35,11 @@ class SpectrumController : public QObject {
   ~SpectrumController() override;
 
   bool audioInputReady() const;
+  // With an input to analyse, starts making the transform's plan in the background (once the window is
+  // up), so that the first bars after the button need not wait for it.
+  void prepareAnalysis();
+  // The open input's stream is delivering (the spectrum is on); paused while it is off.
+  bool inputStreaming() const;
   // Closes the audio input (the program is ending); the spectrum then has no input.
   void closeCapture();
   // Records from another input (the one chosen for measuring); a null device is the system's default.
