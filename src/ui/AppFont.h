@@ -6,7 +6,7 @@ class QApplication;
 namespace sonexa::ui {
 
 // Picks a font family that renders both the Chinese and the English captions
-// (Noto Sans CJK where installed) and makes it the application's default.
+// (WenQuanYi Micro Hei where installed) and makes it the application's default.
 void applyApplicationFont(QApplication& app);
 
 }  // namespace sonexa::ui
