@@ -23,9 +23,11 @@ phase "the Release build"
 (cd build && ctest --output-on-failure -j 6) || status=1
 phase "its tests"
 
-# -O1 keeps the sanitized tests quick to run; assertions stay on (a Debug build).
+# -O1 keeps the sanitized tests quick to run; assertions stay on (a Debug build). -g1 gives the sanitizers'
+# reports their files and lines without the full debug information, which made the objects three times
+# larger and the build a quarter slower.
 scripts/build.sh build-asan -DSONEXA_SANITIZE=ON -DSONEXA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-  "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1"
+  "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1"
 phase "the sanitizer build"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
