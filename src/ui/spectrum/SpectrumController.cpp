@@ -24,14 +24,18 @@ SpectrumController::SpectrumController(const ChannelToolsView& tools, const Grap
       hidden_(hidden),
       drag_(drag),
       language_(language),
-      dialogs_(dialogs) {
-  if (capture) openCapture(QAudioDevice());
+      dialogs_(dialogs),
+      wantsInput_(capture) {
   connect(tools_.spectrum, &QToolButton::clicked, this, [this] { onSpectrumClicked(); });
   connect(tools_.lowFloor, &QToolButton::clicked, this, [this] { onLowFloorClicked(); });
 }
 
+void SpectrumController::openInput() {
+  if (wantsInput_ && !capture_) openCapture(QAudioDevice());
+}
+
 void SpectrumController::useInput(const QAudioDevice& device) {
-  if (!capture_) return;  // built without an input (tests): stays without one
+  if (!wantsInput_) return;  // built without an input (tests): stays without one
   openCapture(device);
 }
 

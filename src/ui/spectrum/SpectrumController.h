@@ -1,5 +1,5 @@
-// The spectrum of the PC's audio input under the response curve: the capture, opened with the window and
-// kept open until the program ends (its stream paused while the spectrum is off, when every buffer would
+// The spectrum of the PC's audio input under the response curve: the capture, opened as soon as the
+// window is on the screen and kept open until the program ends (its stream paused while the spectrum is off, when every buffer would
 // be dropped), the spectrum button with its message when there is no input, the
 // low-floor button, and the analysis and drawing cycle on the window's 10 ms tick (skipped while a point or
 // mark is dragged).
@@ -28,12 +28,17 @@ class SpectrumController : public QObject {
   Q_OBJECT
 
  public:
-  // Without `capture` no input is opened (the button then reports that there is none).
+  // Without `capture` no input is ever opened (the button then reports that there is none); with it the
+  // input opens at openInput().
   SpectrumController(const ChannelToolsView& tools, const GraphPanelView& graph,
                      const HiddenPartsView& hidden, const DragState& drag, const Language& language,
                      Dialogs& dialogs, bool capture, QObject* parent = nullptr);
   ~SpectrumController() override;
 
+  // Opens the system's default input, unless built without one or already open. The program calls it
+  // once its window is on the screen: connecting to the audio service takes some 20 ms that the first
+  // frame need not wait for.
+  void openInput();
   bool audioInputReady() const;
   // With an input to analyse, starts making the transform's plan in the background (once the window is
   // up), so that the first bars after the button need not wait for it.
@@ -71,6 +76,7 @@ class SpectrumController : public QObject {
   const DragState& drag_;
   const Language& language_;
   Dialogs& dialogs_;
+  bool wantsInput_ = false;  // built to capture (openInput() opens the input)
   std::unique_ptr<spectrum::AudioCapture> capture_;
   spectrum::SpectrumAnalyser analyser_;
   int buttonState_ = 0;
