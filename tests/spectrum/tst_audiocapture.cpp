@@ -53,9 +53,16 @@ class TestAudioCapture : public QObject {
     QVERIFY2(analyser.Magnitude(peak) > 50.0f, qPrintable(QString::number(analyser.Magnitude(peak))));
   }
 
-  // A paused capture stays open and delivers nothing; resumed, the same capture delivers whole buffers of
-  // the sine again, and a pause never reports an error.
+  // A paused capture stays open and delivers nothing, whether paused before its first buffer (as the
+  // window pauses it at once, the spectrum being off) or while delivering; resumed, the same capture
+  // delivers whole buffers of the sine again, and a pause never reports an error.
+  void pausedDeliversNothingAndResumes_data() {
+    QTest::addColumn<bool>("pauseAtOnce");
+    QTest::newRow("paused before the first buffer") << true;
+    QTest::newRow("paused while delivering") << false;
+  }
   void pausedDeliversNothingAndResumes() {
+    QFETCH(bool, pauseAtOnce);
     AudioCapture capture;
     QVERIFY(capture.ready());
     int delivered = 0;
@@ -65,7 +72,7 @@ class TestAudioCapture : public QObject {
     });
     QStringList errors;
     connect(&capture, &AudioCapture::captureError, this, [&](const QString& line) { errors << line; });
-    QTRY_VERIFY_WITH_TIMEOUT(delivered >= 4, 10000);
+    if (!pauseAtOnce) QTRY_VERIFY_WITH_TIMEOUT(delivered >= 4, 10000);
 
     capture.setPaused(true);
     QVERIFY(capture.paused());
@@ -74,6 +81,7 @@ class TestAudioCapture : public QObject {
     delivered = 0;
     QTest::qWait(1500);
     QCOMPARE(delivered, 0);
+    QCOMPARE(capture.streamState(), QAudio::StoppedState);
 
     capture.setPaused(false);
     QVERIFY(!capture.paused());

@@ -25,8 +25,9 @@ using Write = QPair<int, int>;
 
 class UiRig {
  public:
-  // `show`: show the window and let its start-up run (bindings, flat EQ, music page). `captureAudio`: open
-  // the PC's audio input for the spectrum, as the program does. `buildHiddenPagesLater`: the program builds
+  // `show`: show the window and let its start-up run (bindings, flat EQ, music page, and what follows the
+  // first frame). `captureAudio`: open the PC's audio input for the spectrum once the window shows, as the
+  // program does. `buildHiddenPagesLater`: the program builds
   // its hidden sheets after the first paint, as the program started from the command line does; shown, the
   // rig waits until they are built.
   explicit UiRig(bool show = true, bool captureAudio = false, bool buildHiddenPagesLater = false);

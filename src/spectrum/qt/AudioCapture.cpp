@@ -110,12 +110,26 @@ AudioCapture::~AudioCapture() {
 void AudioCapture::setPaused(bool paused) {
   if (!source_ || paused == paused_) return;
   paused_ = paused;
+  // The stream is stopped and started again rather than suspended: Qt suspends only a stream that has
+  // been read from, and one that is merely idle keeps the audio service delivering to it.
   if (paused) {
-    source_->suspend();
+    io_->disconnect(this);
+    source_->stop();
+    io_ = nullptr;
     pending_.clear();
-  } else {
-    source_->resume();
+    return;
   }
+  io_ = source_->start();
+  if (io_ == nullptr || source_->error() != QAudio::NoError) {
+    io_ = nullptr;
+    emit captureError(ErrorText(source_->error()));
+    return;
+  }
+  connect(io_, &QIODevice::readyRead, this, &AudioCapture::readAvailable);
+}
+
+QAudio::State AudioCapture::streamState() const {
+  return source_ ? source_->state() : QAudio::StoppedState;
 }
 
 void AudioCapture::readAvailable() {

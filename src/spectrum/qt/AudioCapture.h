@@ -22,9 +22,9 @@ namespace sonexa::spectrum {
 
 inline constexpr int kCaptureBufferBytes = 1024;
 
-// Records from creation until destruction. When the device refuses 48000 Hz mono unsigned 8-bit, the
-// nearest format it accepts is recorded instead and converted here (PcmConverter), so the buffers have
-// the same format either way. A device that is missing or cannot start leaves ready() false; nothing is
+// Records from creation until destruction, except while paused. When the device refuses 48000 Hz mono
+// unsigned 8-bit, the nearest format it accepts is recorded instead and converted here (PcmConverter), so
+// the buffers have the same format either way. A device that is missing or cannot start leaves ready() false; nothing is
 // retried.
 class AudioCapture : public QObject {
   Q_OBJECT
@@ -35,12 +35,15 @@ class AudioCapture : public QObject {
   explicit AudioCapture(const QAudioDevice& device, QObject* parent = nullptr);
   ~AudioCapture() override;
 
-  bool ready() const { return ready_; }  // an input device was opened and is recording
-  // Pauses or resumes the open stream. Paused, the audio service delivers nothing and the program is not
-  // woken for buffers nobody would use; the device stays open, so resuming takes no new start and cannot
-  // fail where the start succeeded. Samples held back from before a pause are dropped.
+  bool ready() const { return ready_; }  // an input device was opened and recorded from
+  // Pauses or resumes the stream. Paused, the audio service delivers nothing and the program is not woken
+  // for buffers nobody would use; the device and format found at the start are kept, and resuming starts
+  // a stream on them again (a failure then is reported as captureError). Samples held back from before a
+  // pause are dropped.
   void setPaused(bool paused);
   bool paused() const { return paused_; }
+  // The stream's state: stopped while paused.
+  QAudio::State streamState() const;
   // The format the device records in; it differs from 48000 Hz mono unsigned 8-bit only when converting.
   QAudioFormat deviceFormat() const { return deviceFormat_; }
 
