@@ -6,17 +6,27 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "LinkRig.h"
+#include "graph/qt/GraphArea.h"
 #include "support/Controls.h"
 #include "ui/Program.h"
 
 namespace e2e {
+
+// A mouse event at `at` inside `target`, with `button` the one that changed and `held` those down after it.
+inline void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                      Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
 
 struct ProgramRig {
   explicit ProgramRig(const sonexa::device::SimulatorSettings& settings = {}) {
@@ -88,6 +98,31 @@ struct ProgramRig {
   bool settle() {
     const int before = processor().counters().keepAlives;
     return QTest::qWaitFor([&] { return processor().counters().keepAlives > before; }, 5000);
+  }
+
+  // A hand moves slower than the processor answers: waits until nothing is queued and the last write is
+  // answered.
+  void waitForAnswers() {
+    auto& link = program->link.controller();
+    (void)QTest::qWaitFor([&] { return link.pipeline().Queue().Empty() && link.linkSignals().AckReceived; },
+                          2000);
+  }
+  // Drags EQ point `index` of the page shown by (dx, dy) with the left button, a pixel at a time, as a hand
+  // would: the point follows the mouse, and every write has left before the next move.
+  void dragPoint(int index, int dx, int dy) {
+    QWidget* p = program->window.views().graph.area->point(index);
+    const QPoint grab(7, 7);
+    SendMouse(p, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    QPoint moved(0, 0);
+    for (int i = 1; i <= steps; ++i) {
+      const QPoint target(dx * i / steps, dy * i / steps);
+      // The position inside the point is the grab point plus the part of the move it has not followed yet.
+      SendMouse(p, QEvent::MouseMove, grab + (target - moved), Qt::NoButton, Qt::LeftButton);
+      moved = target;
+      waitForAnswers();
+    }
+    SendMouse(p, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
   }
 
   template <typename T = QWidget>

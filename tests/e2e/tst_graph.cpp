@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QtTest>
 
 #include "ProgramRig.h"
@@ -14,6 +13,7 @@
 
 using namespace sonexa;
 using e2e::ProgramRig;
+using e2e::SendMouse;
 using Write = QPair<int, int>;
 
 namespace {
@@ -37,11 +37,6 @@ void FillProcessor(device::SimulatedProcessor& p) {
   p.setWord(0, kManualFlagIndex, 1);
 }
 
-void Mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-  QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
-}
-
 }  // namespace
 
 class GraphEndToEnd : public QObject {
@@ -50,34 +45,11 @@ class GraphEndToEnd : public QObject {
   std::unique_ptr<ProgramRig> rig_;
 
   QWidget* point(int index) { return rig_->program->window.views().graph.area->point(index); }
-  // A hand moves slower than the processor answers: every write has left before the next move.
-  void lineFree() {
-    auto& link = rig_->program->link.controller();
-    (void)QTest::qWaitFor([&] { return link.pipeline().Queue().Empty() && link.linkSignals().AckReceived; },
-                          2000);
-  }
   QList<Write> settledWrites() {
     if (!rig_->settle()) qWarning("no keep-alive came back");
     const QList<Write> out = rig_->writes();
     rig_->fromPc.clear();
     return out;
-  }
-  // Drags a point with the left button by (dx, dy), one pixel at a time.
-  void drag(int index, int dx, int dy) {
-    QWidget* p = point(index);
-    const QPoint grab(7, 7);
-    Mouse(p, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
-    const int steps = std::max(std::abs(dx), std::abs(dy));
-    QPoint moved(0, 0);
-    for (int i = 1; i <= steps; ++i) {
-      const QPoint target(dx * i / steps, dy * i / steps);
-      // The mouse moves; the point follows it, so the position inside the point is the grab point plus
-      // the part of the move the point has not followed yet.
-      Mouse(p, QEvent::MouseMove, grab + (target - moved), Qt::NoButton, Qt::LeftButton);
-      moved = target;
-      lineFree();
-    }
-    Mouse(p, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
   }
 
  private slots:
@@ -97,7 +69,7 @@ class GraphEndToEnd : public QObject {
   void draggingRightStepsTheFrequency() {
     const int address = MakeAddress(0, BandIndex(0, 2, kFrequency));
     const int left = point(2)->x();
-    drag(2, 20, 0);
+    rig_->dragPoint(2, 20, 0);
     const QList<Write> writes = settledWrites();
     QVERIFY(writes.size() >= 5);
     for (int i = 0; i < writes.size(); ++i) QCOMPARE(writes[i], Write(address, 205 + i));
@@ -127,7 +99,7 @@ class GraphEndToEnd : public QObject {
     QFETCH(int, raw);
     rig_->press(tab.toLatin1().constData());
     settledWrites();
-    drag(0, 0, dy);
+    rig_->dragPoint(0, 0, dy);
     const QList<Write> writes = settledWrites();
     QVERIFY(!writes.isEmpty());
     QCOMPARE(writes.last(), Write(MakeAddress(block, BandIndex(block, 0, kGain)), raw));
@@ -146,20 +118,20 @@ class GraphEndToEnd : public QObject {
     QWidget* p = point(1);
     const int address = MakeAddress(0, BandIndex(0, 1, kPeakQ));
     const QPoint at(7, 7);
-    Mouse(p, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    SendMouse(p, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
     QCOMPARE(rig_->program->editor.CurrentEdit(), rig_->find("MusQEdit2"));
     QVERIFY(rig_->program->graph.qAdjustMode());
     for (int x = 1; x <= 7; ++x) {
-      Mouse(p, QEvent::MouseMove, at + QPoint(x, 0), Qt::NoButton, Qt::RightButton);
-      lineFree();
+      SendMouse(p, QEvent::MouseMove, at + QPoint(x, 0), Qt::NoButton, Qt::RightButton);
+      rig_->waitForAnswers();
     }
     QCOMPARE(settledWrites(), (QList<Write>{{address, 17}, {address, 18}}));
     for (int x = 6; x >= 3; --x) {
-      Mouse(p, QEvent::MouseMove, at + QPoint(x, 0), Qt::NoButton, Qt::RightButton);
-      lineFree();
+      SendMouse(p, QEvent::MouseMove, at + QPoint(x, 0), Qt::NoButton, Qt::RightButton);
+      rig_->waitForAnswers();
     }
     QCOMPARE(settledWrites(), (QList<Write>{{address, 17}}));
-    Mouse(p, QEvent::MouseButtonRelease, at + QPoint(3, 0), Qt::RightButton, Qt::NoButton);
+    SendMouse(p, QEvent::MouseButtonRelease, at + QPoint(3, 0), Qt::RightButton, Qt::NoButton);
     QVERIFY(!rig_->program->graph.qAdjustMode());
     QCOMPARE(rig_->program->editor.CurrentEdit(), rig_->find("MusQEdit2"));
     QCOMPARE(rig_->word(0, BandIndex(0, 1, kPeakQ)), 17);
@@ -168,10 +140,10 @@ class GraphEndToEnd : public QObject {
   void middlePressStartsNothing() {
     QWidget* p = point(4);
     const QPoint before = p->pos();
-    Mouse(p, QEvent::MouseButtonPress, QPoint(7, 7), Qt::MiddleButton, Qt::MiddleButton);
+    SendMouse(p, QEvent::MouseButtonPress, QPoint(7, 7), Qt::MiddleButton, Qt::MiddleButton);
     QVERIFY(!rig_->program->drag.dragging);
-    Mouse(p, QEvent::MouseMove, QPoint(30, 30), Qt::NoButton, Qt::MiddleButton);
-    Mouse(p, QEvent::MouseButtonRelease, QPoint(30, 30), Qt::MiddleButton, Qt::NoButton);
+    SendMouse(p, QEvent::MouseMove, QPoint(30, 30), Qt::NoButton, Qt::MiddleButton);
+    SendMouse(p, QEvent::MouseButtonRelease, QPoint(30, 30), Qt::MiddleButton, Qt::NoButton);
     QCOMPARE(p->pos(), before);
     QCOMPARE(settledWrites(), QList<Write>());
   }
@@ -182,7 +154,7 @@ class GraphEndToEnd : public QObject {
     rig_->press("AutoModeBtn");
     settledWrites();
     const QPoint before = point(0)->pos();
-    drag(0, 15, -30);
+    rig_->dragPoint(0, 15, -30);
     QCOMPARE(point(0)->pos(), before);
     QCOMPARE(settledWrites(), QList<Write>());
     rig_->press("ManulModeBtn");

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QtTest>
 
@@ -47,11 +46,6 @@ QVector<int> Memory(ProgramRig& rig) {
   return words;
 }
 
-void Mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-  QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
-}
-
 enum class Action { Edit, Drag, Reset, FileLoad, Copy };
 
 }  // namespace
@@ -82,31 +76,13 @@ class HistoryEndToEnd : public QObject {
         },
         20000);
   }
-  // Drags EQ point `index` of the page shown by (dx, dy), a pixel at a time, as a hand would.
-  void drag(int index, int dx, int dy) {
-    QWidget* p = rig_->program->window.views().graph.area->point(index);
-    const QPoint grab(7, 7);
-    Mouse(p, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
-    const int steps = std::max(std::abs(dx), std::abs(dy));
-    QPoint moved(0, 0);
-    for (int i = 1; i <= steps; ++i) {
-      const QPoint target(dx * i / steps, dy * i / steps);
-      Mouse(p, QEvent::MouseMove, grab + (target - moved), Qt::NoButton, Qt::LeftButton);
-      moved = target;
-      // A hand moves slower than the processor answers.
-      auto& link = rig_->program->link.controller();
-      (void)QTest::qWaitFor([&] { return link.pipeline().Queue().Empty() && link.linkSignals().AckReceived; },
-                            2000);
-    }
-    Mouse(p, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
-  }
   void act(Action action) {
     switch (action) {
       case Action::Edit:
         rig_->type("MusGainEdit3", QStringLiteral("-3"));
         break;
       case Action::Drag:
-        drag(4, 12, -10);
+        rig_->dragPoint(4, 12, -10);
         break;
       case Action::Reset:
         rig_->press("EQResetBtn");
