@@ -114,6 +114,23 @@ def main():
         wait_for(lambda: music.get_attribute("value") == str(other), "the slider to move to %d" % other)
         assert browser.find_element(By.ID, "music-value").text == str(other)
 
+        # A slow network: the page's own write is still on its way when another client's change arrives.
+        # The slider keeps the user's value until the write returns, then shows the processor's latest.
+        browser.execute_script("""
+            const plain = window.fetch;
+            window.fetch = (url, init) => plain(url, init).then((reply) =>
+                init && init.method === 'PUT' ? new Promise((done) => setTimeout(() => done(reply), 4000)) : reply);
+        """)
+        mine = other - 1
+        browser.execute_script("arguments[0].focus()", music)
+        music.send_keys(Keys.ARROW_LEFT)
+        wait_for(lambda: api(port, "GET", "/volumes")["music"]["raw"] == mine, "the server to hold %d" % mine)
+        later = mine - 2
+        api(port, "PUT", "/volumes/music", {"raw": later})
+        wait_for(lambda: browser.find_element(By.ID, "music-value").text == str(later), "the value text %d" % later)
+        assert music.get_attribute("value") == str(mine), "the slider stays while its write is on the way"
+        wait_for(lambda: music.get_attribute("value") == str(later), "the slider to move to %d after its write" % later)
+
         # Both languages.
         label = browser.find_element(By.CSS_SELECTOR, "label[for=music] span")
         english = label.text
@@ -124,7 +141,7 @@ def main():
 
         if output:
             browser.save_screenshot(os.path.join(output, "phone-page.png"))
-        print("phone page: slider wrote %d, followed %d" % (target, other))
+        print("phone page: slider wrote %d, followed %d, and %d after a slow write" % (target, other, later))
         return 0
     finally:
         if browser:

@@ -98,7 +98,7 @@ function render() {
 const sliders = {};
 VOLUMES.forEach((name) => {
   const input = document.getElementById(name);
-  const s = sliders[name] = { input, busy: false, next: null, touched: false };
+  const s = sliders[name] = { input, busy: false, next: null, touched: false, held: null };
   const send = (value) => {
     if (s.busy) { s.next = value; return; }
     s.busy = true;
@@ -107,7 +107,8 @@ VOLUMES.forEach((name) => {
       .catch((e) => showMessage(e.message))
       .finally(() => {
         s.busy = false;
-        if (s.next !== null) { const n = s.next; s.next = null; send(n); }
+        if (s.next !== null) { const n = s.next; s.next = null; send(n); return; }
+        releaseSlider(s);
       });
   };
   input.addEventListener('input', () => {
@@ -115,15 +116,28 @@ VOLUMES.forEach((name) => {
     send(Number(input.value));
   });
   input.addEventListener('pointerdown', () => { s.touched = true; });
-  input.addEventListener('pointerup', () => { s.touched = false; });
-  input.addEventListener('change', () => { s.touched = false; });
+  input.addEventListener('pointerup', () => { s.touched = false; releaseSlider(s); });
+  input.addEventListener('change', () => { s.touched = false; releaseSlider(s); });
 });
+
+// A value that came while the slider was held takes its place once the slider is free again.
+function releaseSlider(s) {
+  if (s.touched || s.busy || s.held === null) return;
+  s.input.value = s.held;
+  s.held = null;
+}
 
 function showVolume(name, raw, text) {
   const s = sliders[name];
   if (!s) return;
-  // The slider under the user's finger is not pulled away from it.
-  if (!s.touched && !s.busy) s.input.value = raw;
+  // The slider under the user's finger, or with a write of its own on the way, is not pulled away from
+  // it; the processor's latest value is kept for when it is free (a change from elsewhere is not lost).
+  if (s.touched || s.busy) {
+    s.held = raw;
+  } else {
+    s.held = null;
+    s.input.value = raw;
+  }
   document.getElementById(name + '-value').textContent = text !== undefined ? text : raw;
 }
 
