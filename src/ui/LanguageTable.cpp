@@ -12,6 +12,7 @@
 
 #include "ui/ControlData.h"
 #include "ui/ControlRegistry.h"
+#include "ui/DynamicProperty.h"
 
 namespace sonexa::ui {
 
@@ -595,7 +596,7 @@ QString textIdOf(const QString& chinese, const QString& english) {
 }
 
 QString textId(const QObject* control) {
-  return control ? control->property(kTextIdProperty).toString() : QString();
+  return dynamicProperty(control, kTextIdProperty).toString();
 }
 
 void setTextId(QObject* control, const QString& id, int languageFlag) {
@@ -608,7 +609,7 @@ void setTextId(QObject* control, const QString& id, int languageFlag) {
 }
 
 bool isBilingual(const QObject* control) {
-  return control && (!textId(control).isEmpty() || control->property(kChineseProperty).isValid());
+  return control && (!textId(control).isEmpty() || dynamicProperty(control, kChineseProperty).isValid());
 }
 
 QString bilingualText(const QObject* control, int languageFlag) {

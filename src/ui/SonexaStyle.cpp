@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/DynamicProperty.h"
+
 namespace sonexa::ui {
 
 namespace {
@@ -48,7 +50,7 @@ constexpr int kScrollButton = 12;
 constexpr int kScrollSliderMin = 24;
 
 QString Property(const QWidget* w, const char* name) {
-  return w ? w->property(name).toString() : QString();
+  return dynamicProperty(w, name).toString();
 }
 
 bool Named(const QWidget* w, const char* name) {
@@ -61,8 +63,8 @@ enum class ButtonKind { Plain, Down, Latched, Radio, RadioDown, Tab, Window, Lin
 
 ButtonKind ButtonKindOf(const QWidget* w) {
   if (!w) return ButtonKind::Plain;
-  if (w->property("window").isValid()) return ButtonKind::Window;
-  if (w->property("tab").isValid()) return ButtonKind::Tab;
+  if (dynamicProperty(w, "window").isValid()) return ButtonKind::Window;
+  if (dynamicProperty(w, "tab").isValid()) return ButtonKind::Tab;
   if (qobject_cast<const QPushButton*>(w))
     return Named(w, "LinkBtn") ? ButtonKind::LinkButton : ButtonKind::Plain;
   const QString look = Property(w, "look");
@@ -106,7 +108,7 @@ LabelLook LabelLookOf(const QWidget* w) {
   if (role == QLatin1String("value")) return LabelLook::Value;
   if (role == QLatin1String("status")) return LabelLook::Status;
   if (role == QLatin1String("blink"))
-    return w->property("dim").toBool() ? LabelLook::BlinkDim : LabelLook::Blink;
+    return dynamicProperty(w, "dim").toBool() ? LabelLook::BlinkDim : LabelLook::Blink;
   return LabelLook::None;
 }
 
@@ -173,8 +175,8 @@ LabelStyle StyleOf(LabelLook look) {
 
 // Looks that come and go with a property: a widget leaving one gets its inherited palette and font back.
 bool LookChanges(const QWidget* w) {
-  return w->property("typeLook").isValid() || w->property("numberLook").isValid() ||
-         w->property("dim").isValid();
+  return dynamicProperty(w, "typeLook").isValid() || dynamicProperty(w, "numberLook").isValid() ||
+         dynamicProperty(w, "dim").isValid();
 }
 
 // Bold of a font. The application font names its regular face, so the bold is that face emboldened.
@@ -279,7 +281,7 @@ void DrawButtonPanel(const QStyleOption* opt, QPainter* p, const QWidget* w) {
     }
     case ButtonKind::Tab: {
       const QString kind = Property(w, "tab");
-      const bool selected = w->property("selected").toBool();
+      const bool selected = dynamicProperty(w, "selected").toBool();
       p->save();
       p->setRenderHint(QPainter::Antialiasing);
       if (selected) {
@@ -571,8 +573,9 @@ void SonexaStyle::polish(QWidget* w) {
     w->setContentsMargins(QMargins());
     return;
   }
-  if (w->property("tab").isValid()) {  // tab buttons: orange text, white while selected
-    SetTextColour(w, QPalette::ButtonText, w->property("selected").toBool() ? QColor(Qt::white) : kAccent);
+  if (dynamicProperty(w, "tab").isValid()) {  // tab buttons: orange text, white while selected
+    SetTextColour(w, QPalette::ButtonText,
+                  dynamicProperty(w, "selected").toBool() ? QColor(Qt::white) : kAccent);
     w->setFont(FontFor(w, Property(w, "tab") == QLatin1String("sub") ? 12 : 13, false, false, false));
     return;
   }
