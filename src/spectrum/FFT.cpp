@@ -23,9 +23,10 @@ constexpr char kPrimeTooLarge[] =
 static_assert(sizeof(Complex) == sizeof(fftwf_complex), "Complex must lie in memory as FFTW's complex does");
 
 // FFTW's planner keeps global state: plans are made and destroyed under this lock. Running a plan needs none.
+// Never destroyed: the shared plans of FFT() are destroyed as the program ends, after statics made later.
 std::mutex& PlannerMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
 // Arrays that start where FFTW's own allocation would (its plans are made on such arrays).
