@@ -103,9 +103,8 @@ FactorPlan PlanFft(int n) {
 // ---- Plans ------------------------------------------------------------------------------------------------
 
 // One out-of-place plan serves every call, so a transform gives the same bits whether it runs in place,
-// between separate arrays or from unaligned ones (those go through aligned copies). FFTW_MEASURE times a
-// few ways of splitting the length when the plan is made (milliseconds, once per length and program: the
-// plan is kept as wisdom, and a second plan of the same length is the same plan).
+// between separate arrays or from unaligned ones (those go through aligned copies). A measured plan is
+// kept by FFTW as wisdom, so a second measured plan of the same length is the same plan.
 struct FftPlan::Engine {
   fftwf_plan plan = nullptr;
   ~Engine() {
@@ -114,7 +113,7 @@ struct FftPlan::Engine {
   }
 };
 
-FftPlan::FftPlan(int n) {
+FftPlan::FftPlan(int n, FftPlanning planning) {
   if (n < 1) throw FftError("FFT length must be at least 1");
   factors_ = PlanFft(n);  // throws for a prime factor too large
   if (n == 1) return;
@@ -123,7 +122,8 @@ FftPlan::FftPlan(int n) {
   auto engine = std::make_unique<Engine>();
   {
     const std::lock_guard lock(PlannerMutex());
-    engine->plan = fftwf_plan_dft_1d(n, in.get(), out.get(), FFTW_FORWARD, FFTW_MEASURE);
+    engine->plan = fftwf_plan_dft_1d(n, in.get(), out.get(), FFTW_FORWARD,
+                                     planning == FftPlanning::Measured ? FFTW_MEASURE : FFTW_ESTIMATE);
   }
   if (engine->plan == nullptr) throw FftError("FFTW could not plan a transform of this length");
   engine_ = std::move(engine);

@@ -38,13 +38,19 @@ struct FactorPlan {
 // discovery (2048: 4, 8, 8, 8). Throws FftError when a prime factor exceeds kMaxPrimeFactor.
 FactorPlan PlanFft(int n);
 
+// How thoroughly FFTW chooses its way of transforming a length.
+enum class FftPlanning {
+  Measured,   // times a few ways of splitting the length: 50 to 100 ms for 2048, once per program (a second
+              // plan of a length is the same plan); the fastest transform
+  Estimated,  // from FFTW's model alone: about a millisecond; a transform some 10 % slower
+};
+
 // What one transform length needs: its factor plan (which decides which lengths are taken) and FFTW's plan
-// of that length, measured when built (a few milliseconds; a second plan of a length is the same plan).
-// Immutable once built, so one plan may be used by any number of threads at once.
+// of that length. Immutable once built, so one plan may be used by any number of threads at once.
 class FftPlan {
  public:
   // Throws FftError when n < 1 or n has a prime factor above kMaxPrimeFactor.
-  explicit FftPlan(int n);
+  explicit FftPlan(int n, FftPlanning planning = FftPlanning::Measured);
   FftPlan(FftPlan&&) noexcept;
   FftPlan& operator=(FftPlan&&) noexcept;
   ~FftPlan();

@@ -3,6 +3,8 @@
 
 #include "spectrum/SpectrumAnalyser.h"
 
+#include <chrono>
+
 namespace sonexa::spectrum {
 
 namespace {
@@ -38,19 +40,22 @@ SpectrumStep SpectrumAnalyser::Cycle() {
 }
 
 void SpectrumAnalyser::PrepareTransform() {
-  if (plan_ || planning_.valid()) return;
+  if (measured_ || planning_.valid()) return;
+  // The quick plan first: the measured one holds FFTW's planner for its whole time.
+  if (!plan_) plan_.emplace(kAnalysisLength, FftPlanning::Estimated);
   planning_ = std::async(std::launch::async, [] { return FftPlan(kAnalysisLength); });
 }
 
 bool SpectrumAnalyser::AnalyseSpectrum() {
   if (sampleBuffer_.size() < std::size_t(kSamplesUsed)) return false;
   for (int i = 0; i < kSamplesUsed; ++i) input_[i].re = float(sampleBuffer_[i] / 128.0 - 1.0);
+  if (planning_.valid() && planning_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    plan_.emplace(planning_.get());
+    measured_ = true;
+  }
   if (!plan_) {
-    if (planning_.valid()) {
-      plan_.emplace(planning_.get());
-    } else {
-      plan_.emplace(kAnalysisLength);
-    }
+    plan_.emplace(kAnalysisLength);
+    measured_ = true;
   }
   plan_->Transform(input_.data(), output_.data());
   for (int k = 0; k <= 2; ++k) output_[k] = ComplexScale(output_[k], 0.1 * k * k * k);

@@ -56,10 +56,13 @@ class SpectrumAnalyser {
   // caller is asked to draw.
   SpectrumStep Cycle();
 
-  // Starts making the transform's plan on a thread of its own (FFTW times a few ways of splitting the
-  // length, which takes some 50 to 100 ms once per program), so that the first analysis after the spectrum
-  // is switched on need not wait for it. Without this call the first analysis makes the plan itself.
+  // Gets the transform ready for the analyses to come (the spectrum was switched on): a plan from FFTW's
+  // model at once (about a millisecond), and the measured plan made on a thread of its own (50 to 100 ms,
+  // once), which the analyses take over when it is done. Without this call the first analysis makes the
+  // measured plan itself.
   void PrepareTransform();
+  // The analyses run on the measured plan (from now on, the same bits for the same samples).
+  bool transformMeasured() const { return measured_; }
 
   // The latest 1024 samples (unsigned bytes, silence 128) as x / 128 - 1 in the real parts of a zero-padded
   // 2048-point input, transformed, with bins 0, 1 and 2 scaled by 0.1 k^3. Returns false and keeps the
@@ -71,8 +74,9 @@ class SpectrumAnalyser {
   float Magnitude(int bin) const { return ComplexAbs(output_[bin]); }
 
  private:
-  std::optional<FftPlan> plan_;    // the transform's plan, taken from planning_ or made at the first analysis
-  std::future<FftPlan> planning_;  // the plan being made by PrepareTransform()
+  std::optional<FftPlan> plan_;    // the transform's plan: estimated until the measured one is in
+  std::future<FftPlan> planning_;  // the measured plan being made by PrepareTransform()
+  bool measured_ = false;          // plan_ is the measured plan
   bool on_ = false;
   int tick_ = 0;
   std::vector<std::uint8_t> sampleBuffer_;

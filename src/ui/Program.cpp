@@ -94,9 +94,8 @@ Program::Program(const ProgramOptions& options)
   QObject::connect(&window, &MainWindow::hiddenPagesBuilt, &window, [this] { onHiddenPagesBuilt(); });
   QObject::connect(&window, &MainWindow::firstPainted, &window, [this] {
     if (searchPending_) startSearch();
-    // The audio input and the spectrum's transform plan: once the window is on the screen.
+    // The audio input: once the window is on the screen.
     spectrum.openInput();
-    spectrum.prepareAnalysis();
   });
   QObject::connect(&window, &MainWindow::closeRequested, &link, [this] { link.closeRequest(); });
   // The 10 ms tick: the graph first, then the spectrum (each rests while something is dragged). It runs

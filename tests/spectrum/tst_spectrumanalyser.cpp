@@ -208,20 +208,27 @@ class TestSpectrumAnalyser : public QObject {
     QVERIFY(std::ranges::equal(analyser.sampleBuffer(), expected));
   }
 
-  // A transform prepared in the background gives the same spectrum, bit for bit, as one made at the first
-  // analysis; a second preparation, or one after the first analysis, changes nothing.
-  void preparedTransformGivesTheSameSpectrum() {
+  // A prepared transform analyses at once on FFTW's quick plan (the same spectrum to float rounding) and
+  // takes over the measured plan when it is made, from then on the same bits as an analyser that made the
+  // measured plan itself; preparing again changes nothing.
+  void preparedTransformSwitchesToTheMeasuredPlan() {
     const std::vector<std::uint8_t> samples = Sine(2500.0, 0.7);
     SpectrumAnalyser plain = SwitchedOn();
     plain.OnSamples(samples, false);
     QVERIFY(plain.AnalyseSpectrum());
+    QVERIFY(plain.transformMeasured());
 
     SpectrumAnalyser prepared = SwitchedOn();
     prepared.PrepareTransform();
-    prepared.PrepareTransform();
     prepared.OnSamples(samples, false);
     QVERIFY(prepared.AnalyseSpectrum());
-    QCOMPARE(std::memcmp(prepared.output().data(), plain.output().data(), sizeof(plain.output())), 0);
+    for (int k = 0; k < kAnalysisLength; ++k) {
+      const float scale = std::max(1.0f, plain.Magnitude(k));
+      QVERIFY2(std::abs(prepared.output()[k].re - plain.output()[k].re) <= 1e-5f * scale * 64 &&
+                   std::abs(prepared.output()[k].im - plain.output()[k].im) <= 1e-5f * scale * 64,
+               qPrintable(QString("bin %1").arg(k)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((prepared.AnalyseSpectrum(), prepared.transformMeasured()), 10000);
     prepared.PrepareTransform();
     QVERIFY(prepared.AnalyseSpectrum());
     QCOMPARE(std::memcmp(prepared.output().data(), plain.output().data(), sizeof(plain.output())), 0);

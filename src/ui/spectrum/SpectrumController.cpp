@@ -67,10 +67,6 @@ bool SpectrumController::audioInputReady() const {
   return capture_ && capture_->ready();
 }
 
-void SpectrumController::prepareAnalysis() {
-  if (audioInputReady()) analyser_.PrepareTransform();
-}
-
 bool SpectrumController::inputStreaming() const {
   return audioInputReady() && !capture_->paused();
 }
@@ -83,6 +79,8 @@ void SpectrumController::onSpectrumClicked() {
       analyser_.ButtonClicked(buttonState_ == 1, audioInputReady());
   // Buffers that come while the spectrum is off would be dropped: the stream rests meanwhile.
   if (capture_) capture_->setPaused(!analyser_.on());
+  // The transform: a quick plan now, the measured one in the background (only ever for a spectrum shown).
+  if (analyser_.on()) analyser_.PrepareTransform();
   if (outcome.showNoDeviceMessage)
     dialogs_.inform(language_.text(UiText::NoAudioDevice), QApplication::applicationDisplayName());
   if (outcome.redrawWithoutBars) emit switchedOff();

@@ -40,9 +40,6 @@ class SpectrumController : public QObject {
   // frame need not wait for.
   void openInput();
   bool audioInputReady() const;
-  // With an input to analyse, starts making the transform's plan in the background (once the window is
-  // up), so that the first bars after the button need not wait for it.
-  void prepareAnalysis();
   // The open input's stream is delivering (the spectrum is on); paused while it is off.
   bool inputStreaming() const;
   // Closes the audio input (the program is ending); the spectrum then has no input.
