@@ -113,7 +113,7 @@ void AudioCapture::setPaused(bool paused) {
   // The stream is stopped and started again rather than suspended: Qt suspends only a stream that has
   // been read from, and one that is merely idle keeps the audio service delivering to it.
   if (paused) {
-    io_->disconnect(this);
+    if (io_) io_->disconnect(this);
     source_->stop();
     io_ = nullptr;
     pending_.clear();
@@ -133,6 +133,7 @@ QAudio::State AudioCapture::streamState() const {
 }
 
 void AudioCapture::readAvailable() {
+  if (!io_) return;
   const QByteArray bytes = io_->readAll();
   if (converter_) {
     std::vector<std::uint8_t> converted;

@@ -8,6 +8,7 @@
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -59,7 +60,7 @@ class AudioCapture : public QObject {
   void onStateChanged(QAudio::State state);
 
   std::unique_ptr<QAudioSource> source_;
-  QIODevice* io_ = nullptr;
+  QPointer<QIODevice> io_;  // the running stream's device; the source owns it and may delete it as it stops
   QAudioFormat deviceFormat_;
   std::optional<PcmConverter> converter_;
   QByteArray pending_;  // samples not yet making up a whole buffer
