@@ -41,7 +41,7 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=$display
   for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 fi
-# An audio input, as on a desktop: the program records from its start.
+# An audio input, as on a desktop: the program opens it as its window shows.
 source scripts/pulse-env.sh
 
 echo "Program: $program_path"
