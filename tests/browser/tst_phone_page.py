@@ -116,10 +116,13 @@ def main():
 
         # A slow network: the page's own write is still on its way when another client's change arrives.
         # The slider keeps the user's value until the write returns, then shows the processor's latest.
+        # The page's write replies are held back until the test lets them through.
         browser.execute_script("""
-            const plain = window.fetch;
-            window.fetch = (url, init) => plain(url, init).then((reply) =>
-                init && init.method === 'PUT' ? new Promise((done) => setTimeout(() => done(reply), 4000)) : reply);
+            window.plainFetch = window.fetch;
+            window.heldReplies = [];
+            window.fetch = (url, init) => window.plainFetch(url, init).then((reply) =>
+                init && init.method === 'PUT' ? new Promise((done) => window.heldReplies.push(() => done(reply)))
+                                              : reply);
         """)
         mine = other - 1
         browser.execute_script("arguments[0].focus()", music)
@@ -129,6 +132,8 @@ def main():
         api(port, "PUT", "/volumes/music", {"raw": later})
         wait_for(lambda: browser.find_element(By.ID, "music-value").text == str(later), "the value text %d" % later)
         assert music.get_attribute("value") == str(mine), "the slider stays while its write is on the way"
+        wait_for(lambda: browser.execute_script("return window.heldReplies.length") > 0, "the page's write")
+        browser.execute_script("window.fetch = window.plainFetch; window.heldReplies.forEach((let) => let());")
         wait_for(lambda: music.get_attribute("value") == str(later), "the slider to move to %d after its write" % later)
 
         # Both languages.
