@@ -40,9 +40,10 @@ SpectrumStep SpectrumAnalyser::Cycle() {
 }
 
 void SpectrumAnalyser::PrepareTransform() {
-  if (measured_ || planning_.valid()) return;
+  // Once there is a plan, either the measured one is being made or it is in use.
+  if (plan_) return;
   // The quick plan first: the measured one holds FFTW's planner for its whole time.
-  if (!plan_) plan_.emplace(kAnalysisLength, FftPlanning::Estimated);
+  plan_.emplace(kAnalysisLength, FftPlanning::Estimated);
   planning_ = std::async(std::launch::async, [] { return FftPlan(kAnalysisLength); });
 }
 
@@ -51,12 +52,8 @@ bool SpectrumAnalyser::AnalyseSpectrum() {
   for (int i = 0; i < kSamplesUsed; ++i) input_[i].re = float(sampleBuffer_[i] / 128.0 - 1.0);
   if (planning_.valid() && planning_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
     plan_.emplace(planning_.get());
-    measured_ = true;
   }
-  if (!plan_) {
-    plan_.emplace(kAnalysisLength);
-    measured_ = true;
-  }
+  if (!plan_) plan_.emplace(kAnalysisLength);
   plan_->Transform(input_.data(), output_.data());
   for (int k = 0; k <= 2; ++k) output_[k] = ComplexScale(output_[k], 0.1 * k * k * k);
   return true;

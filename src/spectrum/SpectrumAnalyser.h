@@ -62,7 +62,7 @@ class SpectrumAnalyser {
   // measured plan itself.
   void PrepareTransform();
   // The analyses run on the measured plan (from now on, the same bits for the same samples).
-  bool transformMeasured() const { return measured_; }
+  bool transformMeasured() const { return plan_.has_value() && !planning_.valid(); }
 
   // The latest 1024 samples (unsigned bytes, silence 128) as x / 128 - 1 in the real parts of a zero-padded
   // 2048-point input, transformed, with bins 0, 1 and 2 scaled by 0.1 k^3. Returns false and keeps the
@@ -74,9 +74,9 @@ class SpectrumAnalyser {
   float Magnitude(int bin) const { return ComplexAbs(output_[bin]); }
 
  private:
-  std::optional<FftPlan> plan_;    // the transform's plan: estimated until the measured one is in
-  std::future<FftPlan> planning_;  // the measured plan being made by PrepareTransform()
-  bool measured_ = false;          // plan_ is the measured plan
+  // The transform's plan: FFTW's quick one while planning_ makes the measured one, the measured one after.
+  std::optional<FftPlan> plan_;
+  std::future<FftPlan> planning_;
   bool on_ = false;
   int tick_ = 0;
   std::vector<std::uint8_t> sampleBuffer_;

@@ -40,11 +40,13 @@ UiRig::UiRig(bool show, bool captureAudio, bool buildHiddenPagesLater) {
     // What the program starts once its first frame is on the screen (the audio input, the port search
     // when wanted) has started when the rig is ready.
     auto painted = std::make_shared<bool>(false);
-    const QMetaObject::Connection onPainted = QObject::connect(
-        &program_->window, &sonexa::ui::MainWindow::firstPainted, &program_->window, [painted] { *painted = true; });
+    const QMetaObject::Connection onPainted =
+        QObject::connect(&program_->window, &sonexa::ui::MainWindow::firstPainted, &program_->window,
+                         [painted] { *painted = true; });
     program_->window.show();
     if (!QTest::qWaitForWindowExposed(&program_->window)) qWarning("the window was not exposed");
-    if (!QTest::qWaitFor([painted] { return *painted; })) qWarning("the window's first frame was not painted");
+    if (!QTest::qWaitFor([painted] { return *painted; }))
+      qWarning("the window's first frame was not painted");
     QObject::disconnect(onPainted);
     if (!QTest::qWaitFor([this] { return program_->window.hasHiddenPages(); }))
       qWarning("the hidden sheets were not built after the first paint");

@@ -25,8 +25,8 @@ inline constexpr int kCaptureBufferBytes = 1024;
 
 // Records from creation until destruction, except while paused. When the device refuses 48000 Hz mono
 // unsigned 8-bit, the nearest format it accepts is recorded instead and converted here (PcmConverter), so
-// the buffers have the same format either way. A device that is missing or cannot start leaves ready() false; nothing is
-// retried.
+// the buffers have the same format either way. A device that is missing or cannot start leaves ready()
+// false; nothing is retried.
 class AudioCapture : public QObject {
   Q_OBJECT
 

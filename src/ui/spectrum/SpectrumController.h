@@ -1,8 +1,8 @@
 // The spectrum of the PC's audio input under the response curve: the capture, opened as soon as the
-// window is on the screen and kept open until the program ends (its stream paused while the spectrum is off, when every buffer would
-// be dropped), the spectrum button with its message when there is no input, the
-// low-floor button, and the analysis and drawing cycle on the window's 10 ms tick (skipped while a point or
-// mark is dragged).
+// window is on the screen and kept open until the program ends (its stream paused while the spectrum is
+// off, when every buffer would be dropped), the spectrum button with its message when there is no input,
+// the low-floor button, and the analysis and drawing cycle on the window's 10 ms tick (skipped while a
+// point or mark is dragged).
 #pragma once
 
 #include <QAudioDevice>
