@@ -7,7 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
   libgl-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei python3-fonttools
   xvfb xauth
   pulseaudio pulseaudio-utils
   libbenchmark-dev libfftw3-dev libkissfft-dev

@@ -187,15 +187,18 @@ QFont Bold(QFont f) {
 
 QFont FontFor(const QWidget* w, int pixelSize, bool bold, bool monospace, bool titleFamily) {
   QFont f = QApplication::font(w);
+  // Characters these families lack come from the application's own first, as everywhere else.
+  const QStringList captions = f.families();
   if (pixelSize > 0) f.setPixelSize(pixelSize);
   if (bold) f = Bold(f);
   if (monospace) {
-    f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono")});
+    f.setFamilies(QStringList{QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono")} + captions);
     f.setStyleHint(QFont::Monospace);
   }
   if (titleFamily) {
     f.setFamilies(
-        {QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans")});
+        QStringList{QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans")} +
+        captions);
   }
   // The application font's face name belongs to its own family, not to these.
   if (monospace || titleFamily) f.setStyleName(QString());
