@@ -89,18 +89,15 @@ std::unique_ptr<sonexa::remote::RemoteServer> serve(sonexa::ui::Program& program
   return server;
 }
 
-// The marks of a measured run (SONEXA_PROBE): the window's first paint, every control built and wired, and
-// the link online for the first time.
+// The marks of a measured run (SONEXA_PROBE): the window's first paint, the window complete (what its first
+// frame starts has started: the port search, the audio input; a sheet not yet opened is built when it is
+// first chosen), and the link online for the first time.
 void reportMarks(QApplication& app, sonexa::ui::Program& program) {
-  const auto complete = [&app] {
+  sonexa::probe::WhenFirstPainted(&program.window, [] { sonexa::probe::Mark("shown"); });
+  // Connected after the program's own handler, so the mark follows what the first frame starts.
+  QObject::connect(&program.window, &sonexa::ui::MainWindow::firstPainted, &app, [&app] {
     sonexa::probe::Mark("complete");
     if (sonexa::probe::QuitWhenShown()) app.quit();
-  };
-  // Connected after the program's own handler, so the mark follows the wiring of the new controls.
-  QObject::connect(&program.window, &sonexa::ui::MainWindow::hiddenPagesBuilt, &app, complete);
-  sonexa::probe::WhenFirstPainted(&program.window, [&program, complete] {
-    sonexa::probe::Mark("shown");
-    if (program.window.hasHiddenPages()) complete();
   });
   // The link: "linking" when the processor has acknowledged the connect frame (the download starts),
   // "online" when the download is complete. With SONEXA_PROBE_PRESET=N the preset N
@@ -160,10 +157,10 @@ int main(int argc, char** argv) {
   sonexa::ui::applyApplicationStyle(app);
 
   // The processor's memory, the texts it reports and the three windows, created in the start order:
-  // main window, hidden link form, status dialog; the event loop follows. The sheets not shown at start
-  // are built right after the window's first paint.
+  // main window, hidden link form, status dialog; the event loop follows. A sheet not shown at start is
+  // built when it is first chosen.
   sonexa::ui::ProgramOptions options;
-  options.buildHiddenPagesLater = true;
+  options.buildSheetsWhenOpened = true;
   options.pacing = sonexa::link::ChoosePacing(parser.isSet(QStringLiteral("classic-pacing")));
   sonexa::ui::Program program(options);
 

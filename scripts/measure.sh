@@ -62,7 +62,7 @@ printf '  ratio of the pair: median %.2f, min %.2f, max %.2f\n' \
 printf '  CPU time to first frame: median %.0f ms against %.0f ms, ratio median %.2f (min %.2f, max %.2f)\n' \
   "$(counter median sonexa_cpu_ms)" "$(counter median trivial_cpu_ms)" "$(counter median cpu_ratio)" \
   "$(counter min cpu_ratio)" "$(counter max cpu_ratio)"
-printf '  every control built: median %.0f ms after the launch\n' "$(counter median complete_ms)"
+printf '  window complete (what its first frame starts has started): median %.0f ms after the launch\n' "$(counter median complete_ms)"
 
 # 2. The simulated processor and the program linked to it.
 # Every frame in and out goes to the simulator's trace, so the bytes of the download can be counted.

@@ -36,11 +36,17 @@ void ControlBinding::BuildBindings(const ControlRegistry& controls, ParameterIma
 }
 
 void ControlBinding::BuildBindings(const ControlRegistry& controls, bool complete) {
+  retargeted_.clear();
   buildTables(controls, complete);
 }
 
-void ControlBinding::ExtendBindings(const ControlRegistry& controls) {
-  buildTables(controls, true);
+void ControlBinding::ExtendBindings(const ControlRegistry& controls, bool complete) {
+  // Controls bound before keep the addresses they were pointed at since (a control shown elsewhere than
+  // its slot, such as the EQ pass button following the page).
+  QList<QPair<QWidget*, ParamAddress>> kept;
+  for (QWidget* control : std::as_const(retargeted_)) kept.append({control, addressOf(control)});
+  buildTables(controls, complete);
+  for (const auto& [control, address] : kept) retarget(control, address);
 }
 
 void ControlBinding::buildTables(const ControlRegistry& controls, bool reportMissing) {
@@ -161,6 +167,7 @@ void ControlBinding::applyAddresses() {
 
 void ControlBinding::retarget(QWidget* control, ParamAddress address) {
   if (!control) return;
+  retargeted_.insert(control);
   addresses_.insert(control, address);
   setTag(control, address);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,8 +48,8 @@ class ControlBinding {
   void BuildBindings(const ControlRegistry& controls, bool complete);
   // Builds the tables again over a registry that has grown since BuildBindings, as BuildBindings would,
   // but leaves the image alone (the low-pass slots were seeded once, and may hold the processor's values
-  // by now). Addresses re-targeted since go back to their built values, as with BuildBindings.
-  void ExtendBindings(const ControlRegistry& controls);
+  // by now), and the controls re-targeted since keep their targets. `complete` as for BuildBindings.
+  void ExtendBindings(const ControlRegistry& controls, bool complete = true);
   bool isBuilt() const { return built_; }
 
   // The control that shows and edits the value at a page address, or nullptr.
@@ -111,6 +112,8 @@ class ControlBinding {
   std::array<QList<QLabel*>, 9> bandNumberLabels_;
   QHash<const QObject*, const ControlInfo*> infos_;
   QHash<const QObject*, ParamAddress> addresses_;
+  // Controls retarget() has pointed elsewhere since they were bound.
+  QSet<QWidget*> retargeted_;
   QHash<const QObject*, int> extraPositions_;
   QList<QWidget*> bound_;
   QLineEdit* placeholder_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <iterator>
 
 #include "graph/qt/GraphArea.h"
 #include "model/AppInfo.h"
@@ -72,7 +73,7 @@ QToolButton* makeWindowButton(QWidget* parent, const char* name, const char* rol
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent, bool buildHiddenPagesLater) : QWidget(parent) {
+MainWindow::MainWindow(QWidget* parent, bool buildSheetsWhenOpened) : QWidget(parent) {
   // The window brings its look along when the program has not chosen one.
   if (!applicationStyleApplied()) applyApplicationStyle(*qApp);
   setObjectName(QStringLiteral("TForm1"));
@@ -107,7 +108,10 @@ MainWindow::MainWindow(QWidget* parent, bool buildHiddenPagesLater) : QWidget(pa
   // Page contents, then the graph: its plot, grid, labels and points.
   sheetSizes_ = pageSheetSizes(views_.sheets);
   pageBuilderControls_ = buildShownPageContents(controls_, views_.sheets, this, views_.pages);
-  if (!buildHiddenPagesLater) buildHiddenPages();
+  sheetsToBuild_ = QList<int>(std::begin(kSheetsBuiltWhenOpened), std::end(kSheetsBuiltWhenOpened));
+  if (!buildSheetsWhenOpened) buildHiddenPages();
+  // A sheet chosen for the first time gets its contents before it is painted.
+  connect(views_.sheets.pages, &QTabWidget::currentChanged, this, [this](int index) { buildSheet(index); });
   views_.graph.area = graph::GraphArea::install(views_.graph.plotPanel);
   controls_.add(views_.graph.area->plot());
   for (int i = 0; i < graph::GraphArea::kPointCount; ++i) {
@@ -123,25 +127,44 @@ MainWindow::MainWindow(QWidget* parent, bool buildHiddenPagesLater) : QWidget(pa
   applyFixedTexts(controls_, 1, false);
 }
 
+void MainWindow::buildSheet(int index) {
+  if (sheetsToBuild_.contains(index)) buildSheets({index});
+}
+
 void MainWindow::buildHiddenPages() {
-  if (hiddenPagesBuilt_) return;
-  hiddenPagesBuilt_ = true;
-  firstHiddenPageControl_ = controls_.controls().size();
-  pageBuilderControls_ +=
-      buildOtherPageContents(controls_, views_.sheets, kSubTabColumn, sheetSizes_, views_.pages);
-  // Built under a window that may already show: the sheets are hidden pages of their page controls, so
-  // their new children stay out of sight until their sheet is chosen.
-  emit hiddenPagesBuilt();
+  if (!sheetsToBuild_.isEmpty()) buildSheets(sheetsToBuild_);
+}
+
+void MainWindow::buildSheets(const QList<int>& indices) {
+  const qsizetype first = controls_.controls().size();
+  for (int index : indices) {
+    sheetsToBuild_.removeOne(index);
+    // Children created under a widget on the screen stay hidden until shown one by one; under a hidden one
+    // they show with it. A sheet just chosen is on the screen already (its page control says so after the
+    // switch), so it is hidden while it is filled; nothing is painted in between.
+    QWidget* sheet = views_.sheets.pages->widget(index);
+    const bool shown = sheet && sheet->isVisible();
+    if (shown) sheet->hide();
+    pageBuilderControls_ +=
+        buildSheetContents(controls_, views_.sheets, index, kSubTabColumn, sheetSizes_, views_.pages);
+    if (shown) sheet->show();
+  }
+  newestSheetControls_ = controls_.controls().mid(first);
+  emit sheetsBuilt();
+}
+
+bool MainWindow::sheetBuilt(int index) const {
+  return !sheetsToBuild_.contains(index);
+}
+
+bool MainWindow::hasHiddenPages() const {
+  return sheetsToBuild_.isEmpty();
 }
 
 bool MainWindow::event(QEvent* event) {
-  // The sheets nobody sees yet are built as soon as the first frame is on the screen.
   if (event->type() == QEvent::Paint && !painted_) {
     painted_ = true;
-    QTimer::singleShot(0, this, [this] {
-      emit firstPainted();
-      buildHiddenPages();
-    });
+    QTimer::singleShot(0, this, [this] { emit firstPainted(); });
   }
   return QWidget::event(event);
 }

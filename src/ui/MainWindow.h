@@ -4,9 +4,10 @@
 // chrome: moving, maximising, minimising, closing, key preview and the 10 ms timer. What the controls do
 // belongs to the controllers that Program wires to the views.
 //
-// The window can build the contents of the sheets that are not shown at start (microphone, effects,
-// outputs, hidden EQ, dynamic EQ) right after its first paint instead of in its constructor; their views
-// and controls appear when hiddenPagesBuilt() is emitted.
+// The window can build the contents of a sheet that is not shown at start (microphone, effects, outputs,
+// hidden EQ, dynamic EQ) the first time that sheet is chosen instead of in its constructor, so that it
+// shows sooner and a sheet nobody opens takes no memory; a sheet's views and controls appear when
+// sheetsBuilt() is emitted.
 #pragma once
 
 #include <QRect>
@@ -39,19 +40,21 @@ class MainWindow : public QWidget {
   static constexpr int kPageBarHeight = 30;
   static constexpr int kPageAreaHeight = 229;
 
-  // With `buildHiddenPagesLater` the sheets not shown at start stay empty until the first paint has
-  // reached the screen (or buildHiddenPages() is called).
-  explicit MainWindow(QWidget* parent = nullptr, bool buildHiddenPagesLater = false);
+  // With `buildSheetsWhenOpened` each sheet not shown at start stays empty until it is first chosen (or
+  // buildSheet() or buildHiddenPages() is called).
+  explicit MainWindow(QWidget* parent = nullptr, bool buildSheetsWhenOpened = false);
   ~MainWindow() override;
 
-  // Builds the contents of the sheets not shown at start, registers their controls and emits
-  // hiddenPagesBuilt(); does nothing once they exist.
+  // Builds the contents of the page control's sheet `index` if it is still empty, registers its controls
+  // and emits sheetsBuilt(); does nothing for a built sheet or one without contents.
+  void buildSheet(int index);
+  // Builds every sheet still empty at once (one sheetsBuilt()).
   void buildHiddenPages();
-  bool hasHiddenPages() const { return hiddenPagesBuilt_; }
-  // The controls buildHiddenPages() registered, in creation order (none while they are still to come).
-  QList<QWidget*> hiddenPageControls() const {
-    return hiddenPagesBuilt_ ? controls_.controls().mid(firstHiddenPageControl_) : QList<QWidget*>();
-  }
+  bool sheetBuilt(int index) const;
+  // Whether every sheet has its contents.
+  bool hasHiddenPages() const;
+  // The controls the last build of sheets registered, in creation order.
+  const QList<QWidget*>& newestSheetControls() const { return newestSheetControls_; }
 
   // What the page builders handed back: every control of the page sheets built so far.
   const QList<QWidget*>& pageBuilderControls() const { return pageBuilderControls_; }
@@ -93,8 +96,8 @@ class MainWindow : public QWidget {
   void closeRequested();
   // The first frame of the window is on the screen (emitted once, after its first paint).
   void firstPainted();
-  // The sheets not shown at start have their contents now (see buildHiddenPages()).
-  void hiddenPagesBuilt();
+  // Sheets not shown at start have their contents now (newestSheetControls()).
+  void sheetsBuilt();
 
  protected:
   bool event(QEvent* event) override;
@@ -108,6 +111,7 @@ class MainWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void buildSheets(const QList<int>& indices);
   void buildTitleStrip();
   void buildCentre();
   void buildHiddenParts();
@@ -129,8 +133,8 @@ class MainWindow : public QWidget {
   QTimer* displayTimer_ = nullptr;
 
   PageSheetSizes sheetSizes_;
-  qsizetype firstHiddenPageControl_ = 0;
-  bool hiddenPagesBuilt_ = false;
+  QList<int> sheetsToBuild_;
+  QList<QWidget*> newestSheetControls_;
   bool painted_ = false;
   std::function<bool()> tickWanted_;
   bool ticksAllowed_ = false;

@@ -15,41 +15,8 @@
 
 namespace sonexa::ui {
 
-// Sees every event of the application before the controls do and runs `complete` on the first input.
-class InputGuard : public QObject {
- public:
-  explicit InputGuard(std::function<void()> complete) : complete_(std::move(complete)) {
-    qApp->installEventFilter(this);
-  }
-  ~InputGuard() override { disarm(); }
-  // Stops watching (safe from within eventFilter()).
-  void disarm() {
-    complete_ = nullptr;
-    qApp->removeEventFilter(this);
-  }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::KeyPress:
-      case QEvent::ShortcutOverride:
-      case QEvent::Wheel:
-      case QEvent::TouchBegin:
-        if (complete_) std::exchange(complete_, nullptr)();
-        break;
-      default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> complete_;
-};
-
 Program::Program(const ProgramOptions& options)
-    : window(nullptr, options.buildHiddenPagesLater),
+    : window(nullptr, options.buildSheetsWhenOpened),
       presenter(window.views().pageBar, window.views().hidden, language, dialogs),
       link(model, presenter, options.port),
       navigation(model, window.views().pageBar, window.views().sheets, window.views().pages,
@@ -91,7 +58,7 @@ Program::Program(const ProgramOptions& options)
   });
   QObject::connect(&refresh, &RefreshController::barShown, &panel, &RightPanelController::showVolumeBar);
   QObject::connect(&window, &MainWindow::firstShown, &window, [this] { startUp(); });
-  QObject::connect(&window, &MainWindow::hiddenPagesBuilt, &window, [this] { onHiddenPagesBuilt(); });
+  QObject::connect(&window, &MainWindow::sheetsBuilt, &window, [this] { onSheetsBuilt(); });
   QObject::connect(&window, &MainWindow::firstPainted, &window, [this] {
     if (searchPending_) startSearch();
     // The audio input: once the window is on the screen.
@@ -156,8 +123,6 @@ void Program::startUp() {
   if (link.controller().FirstSyncState() != link::FirstSync::PanelShown) navigation.onPageTabClicked(kTabMusic);
   window.allowTicks();
   window.setWindowShown(true);
-  // Installed last, so that it sees input before every other filter of the application.
-  if (!window.hasHiddenPages()) inputGuard_ = std::make_unique<InputGuard>([this] { completeWindow(); });
 }
 
 void Program::startSearch() {
@@ -170,15 +135,14 @@ void Program::startSearch() {
 }
 
 void Program::completeWindow() {
-  if (searchPending_) startSearch();
   window.buildHiddenPages();
 }
 
-void Program::onHiddenPagesBuilt() {
+void Program::onSheetsBuilt() {
   // The new sheets show the language of the moment: their texts by name, every text in the current
   // language, the fixed texts of the new controls.
   ControlRegistry added;
-  for (QWidget* control : window.hiddenPageControls()) added.add(control);
+  for (QWidget* control : window.newestSheetControls()) added.add(control);
   giveNamedTexts(added, language.flag());
   applyLanguage(added, language.flag());
   applyFixedTexts(added, language.flag(), false);
@@ -186,10 +150,12 @@ void Program::onHiddenPagesBuilt() {
 
   // What the start-up did for the first controls, for all: bindings, handlers and the values of every
   // page, with the captions of the page shown.
-  binding.ExtendBindings(window.controls());
+  binding.ExtendBindings(window.controls(), window.hasHiddenPages());
   attachControls();
-  model.Notify({ChangeKind::PageChanged, ChangeCause::Refresh, -1, 0, kRefreshAll});
-  if (inputGuard_) inputGuard_->disarm();
+  refresh.showNewControls(window.newestSheetControls());
+  // The captions and looks that follow the page shown (the output page's channels), as a page change
+  // shows them.
+  model.Notify({ChangeKind::PageChanged, ChangeCause::Refresh, -1, 0, model.page().PageBlock});
 }
 
 }  // namespace sonexa::ui

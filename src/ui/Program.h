@@ -7,10 +7,11 @@
 // announces the states and the shown page), channel tools, right panel, presets, EQ text (import and
 // export), graph (draws the shown page), access (the start-up lock after the page is shown).
 //
-// With buildHiddenPagesLater the window shows with the sheets nobody sees yet still empty, and the port
-// search waits too: right after the first paint the search starts and the sheets are built (at once when
-// input arrives first), and the start-up then runs again for their controls (bindings, handlers, texts, a
-// refresh of every page), leaving the program as it would have been had everything been built first.
+// With buildSheetsWhenOpened the window shows with the sheets nobody sees yet still empty, and the port
+// search waits for the first frame. A sheet gets its contents the first time it is chosen, before it is
+// painted, and the start-up then runs again for its controls (bindings, handlers, texts, a refresh of
+// every page), leaving the program as it would have been had everything been built first; a sheet that
+// is never opened costs neither time nor memory.
 #pragma once
 
 #include <QStringList>
@@ -56,14 +57,12 @@ struct ProgramOptions {
   // The folder of the parameter files; by default the user's data folder for an installed program, and
   // Mode/KMode beside the program when it runs from elsewhere and that folder is writable.
   std::optional<std::filesystem::path> fileFolder;
-  // Whether the sheets not shown at start are built after the window's first paint (as the program does
-  // to come up sooner) instead of with the window.
-  bool buildHiddenPagesLater = false;
+  // Whether each sheet not shown at start is built when it is first chosen (as the program does, to come
+  // up sooner and hold only what is used) instead of with the window.
+  bool buildSheetsWhenOpened = false;
   // When a transfer's next step goes out: at the processor's answer, or classic on the sequencer's tick.
   link::Pacing pacing = link::Pacing::Tick;
 };
-
-class InputGuard;
 
 class Program {
  public:
@@ -75,8 +74,7 @@ class Program {
   // Ports searched after the system's own (--port PATH, the built-in simulator's line).
   void setExtraPorts(const QStringList& ports) { link.serialPort().setExtraPorts(ports); }
 
-  // Does now what waits for the first frame: starts the port search if the start-up left it, builds
-  // whatever the window still lacks and wires it; every named control exists afterwards.
+  // Builds every sheet the window still lacks and wires it; every named control exists afterwards.
   void completeWindow();
 
   ParameterModel model;
@@ -112,14 +110,12 @@ class Program {
   void attachControls();
   // The connect button's search, as the start-up starts it.
   void startSearch();
-  // The hidden sheets' controls exist now: their texts, and after the start-up their wiring and values.
-  void onHiddenPagesBuilt();
+  // Sheets' controls exist now: their texts, and after the start-up their wiring and values.
+  void onSheetsBuilt();
 
   ProgramOptions options_;
   bool started_ = false;
   bool searchPending_ = false;
-  // Completes the window before the first input event reaches any control.
-  std::unique_ptr<InputGuard> inputGuard_;
 };
 
 }  // namespace sonexa::ui

@@ -14,11 +14,11 @@
 
 namespace testsupport {
 
-UiRig::UiRig(bool show, bool captureAudio, bool buildHiddenPagesLater) {
+UiRig::UiRig(bool show, bool captureAudio, bool buildSheetsWhenOpened) {
   // Settings the program keeps (the file dialogs' folders) go to the test location, not the user's.
   QStandardPaths::setTestModeEnabled(true);
   sonexa::ui::ProgramOptions options;
-  options.buildHiddenPagesLater = buildHiddenPagesLater;
+  options.buildSheetsWhenOpened = buildSheetsWhenOpened;
   options.port = &port_;
   options.searchAtStart = false;
   options.captureAudio = captureAudio;
@@ -48,8 +48,6 @@ UiRig::UiRig(bool show, bool captureAudio, bool buildHiddenPagesLater) {
     if (!QTest::qWaitFor([painted] { return *painted; }))
       qWarning("the window's first frame was not painted");
     QObject::disconnect(onPainted);
-    if (!QTest::qWaitFor([this] { return program_->window.hasHiddenPages(); }))
-      qWarning("the hidden sheets were not built after the first paint");
   }
 }
 

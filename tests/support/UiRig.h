@@ -27,10 +27,9 @@ class UiRig {
  public:
   // `show`: show the window and let its start-up run (bindings, flat EQ, music page, and what follows the
   // first frame). `captureAudio`: open the PC's audio input for the spectrum once the window shows, as the
-  // program does. `buildHiddenPagesLater`: the program builds
-  // its hidden sheets after the first paint, as the program started from the command line does; shown, the
-  // rig waits until they are built.
-  explicit UiRig(bool show = true, bool captureAudio = false, bool buildHiddenPagesLater = false);
+  // program does. `buildSheetsWhenOpened`: the program builds each sheet not shown at start when it is first
+  // chosen, as the program started from the command line does.
+  explicit UiRig(bool show = true, bool captureAudio = false, bool buildSheetsWhenOpened = false);
   ~UiRig();
 
   sonexa::ui::Program& program() { return *program_; }

@@ -35,16 +35,20 @@ class BuildersTest : public QObject {
     QCOMPARE(window.controls().duplicates(), QStringList());
   }
 
-  void hiddenPagesHandBackTheirControlsWhenBuiltLater() {
+  void sheetsHandBackTheirControlsWhenBuiltLater() {
     ui::MainWindow window(nullptr, true);
     const qsizetype shown = window.pageBuilderControls().size();
     QVERIFY(shown > 0);
     QVERIFY(!window.controls().named(QStringLiteral("MicFreEdit1")));
+    window.buildSheet(kSheetMicrophone);
+    QVERIFY(window.controls().named(QStringLiteral("MicFreEdit1")));
+    QVERIFY(!window.controls().named(QStringLiteral("DEQRmsRatioBar3")));
+    const qsizetype microphone = window.newestSheetControls().size();
     window.buildHiddenPages();
     std::set<QWidget*> handed(window.pageBuilderControls().begin(), window.pageBuilderControls().end());
     QVERIFY(handed.count(window.controls().named(QStringLiteral("MicFreEdit1"))));
     QVERIFY(handed.count(window.controls().named(QStringLiteral("DEQRmsRatioBar3"))));
-    QCOMPARE(window.pageBuilderControls().size(), shown + window.hiddenPageControls().size());
+    QCOMPARE(window.pageBuilderControls().size(), shown + microphone + window.newestSheetControls().size());
   }
 };
 

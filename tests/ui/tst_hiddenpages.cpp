@@ -1,6 +1,6 @@
-// The window that shows before its hidden sheets are built: the sheets and the port search follow the
-// first paint, input that comes first completes the window before any control sees it, and afterwards the
-// program is the one an eagerly built window gives, control for control, through page and language changes.
+// The window that shows before the sheets nobody sees yet are built: a sheet gets its contents the first
+// time it is chosen, the port search follows the first paint, and the program is the one an eagerly built
+// window gives, control for control, through page and language changes, whenever its sheets come.
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -21,7 +21,7 @@ using testsupport::UiRig;
 namespace {
 
 constexpr bool kNoAudio = false;
-constexpr bool kHiddenPagesLater = true;
+constexpr bool kSheetsWhenOpened = true;
 
 // Everything a user, a handler or automation can see of a control, as one line.
 QString Describe(sonexa::ui::Program& program, QWidget* w) {
@@ -46,14 +46,16 @@ QString Describe(sonexa::ui::Program& program, QWidget* w) {
   return parts.join(QLatin1Char(' '));
 }
 
-// Every registered control of the eager program against the same control of the other; the image too.
+// Every control the other program has built against the same control of the eager one, and the image;
+// every control of the eager one too once the other has all its sheets.
 void CompareWithEager(UiRig& eager, UiRig& later) {
-  const sonexa::ui::ControlRegistry& controls = eager.window().controls();
-  QCOMPARE(later.window().controls().controls().size(), controls.controls().size());
+  const sonexa::ui::ControlRegistry& controls = later.window().controls();
+  if (later.window().hasHiddenPages())
+    QCOMPARE(controls.controls().size(), eager.window().controls().controls().size());
   for (QWidget* control : controls.controls()) {
-    QWidget* other = later.window().controls().named(control->objectName());
+    QWidget* other = eager.window().controls().named(control->objectName());
     QVERIFY2(other, qPrintable(control->objectName()));
-    QCOMPARE(Describe(later.program(), other), Describe(eager.program(), control));
+    QCOMPARE(Describe(later.program(), control), Describe(eager.program(), other));
   }
   for (int block = 0; block < sonexa::kBlockCount; ++block) {
     for (int index = 0; index < sonexa::kRowCells; ++index) {
@@ -69,18 +71,35 @@ class HiddenPagesTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // The sheets not shown at start do not exist before the first paint and all exist right after it.
-  void builtAfterFirstPaint() {
-    UiRig later(false, kNoAudio, kHiddenPagesLater);
+  // A sheet not shown at start has no contents until it is first chosen; then it has them all, wired.
+  void builtWhenFirstChosen_data() {
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("built");     // a bound control of the sheet the tab shows
+    QTest::addColumn<QString>("notBuilt");  // a control of a sheet still not chosen
+    QTest::newRow("microphone") << "FormMICATabBtn" << "MicInputGainBar" << "EchoPreDelayBar";
+    QTest::newRow("effect") << "FormEFFTabBtn" << "EchoPreDelayBar" << "MainLmuteBtn";
+    QTest::newRow("output") << "FormSUBTabBtn" << "MainLmuteBtn" << "DEQRmsRatioBar3";
+    QTest::newRow("dynamic EQ") << "FormDYNBtn" << "DEQRmsRatioBar3" << "MicInputGainBar";
+  }
+  void builtWhenFirstChosen() {
+    QFETCH(QString, tab);
+    QFETCH(QString, built);
+    QFETCH(QString, notBuilt);
+    UiRig later(false, kNoAudio, kSheetsWhenOpened);
     sonexa::ui::MainWindow& window = later.window();
     QVERIFY(window.findChild<QWidget*>(QStringLiteral("MusEQGainBar1")));
-    QVERIFY(!window.findChild<QWidget*>(QStringLiteral("MicInputGainBar")));
     window.show();
     QVERIFY(window.windowShown());  // the start-up ran on the first controls
-    QVERIFY(!window.hasHiddenPages());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(window.hasHiddenPages());
+    QTest::qWait(50);
+    QVERIFY(!window.findChild<QWidget*>(built));
+    later.press(qPrintable(tab));
+    QVERIFY(window.findChild<QWidget*>(built));
+    QVERIFY(later.program().binding.addressOf(window.findChild<QWidget*>(built)) >= 0);
+    QVERIFY(!window.findChild<QWidget*>(notBuilt));
+    QVERIFY(!window.hasHiddenPages());
 
+    window.buildHiddenPages();
     UiRig eager(false);
     for (QWidget* control : eager.window().controls().controls())
       QVERIFY2(window.findChild<QWidget*>(control->objectName()), qPrintable(control->objectName()));
@@ -103,23 +122,25 @@ class HiddenPagesTest : public QObject {
   void sameAsEager() {
     QFETCH(QStringList, presses);
     UiRig eager;
-    UiRig later(true, kNoAudio, kHiddenPagesLater);
+    UiRig later(true, kNoAudio, kSheetsWhenOpened);
     for (const QString& name : presses) {
       eager.press(qPrintable(name));
       later.press(qPrintable(name));
     }
     CompareWithEager(eager, later);
+    // The sheets still empty, built now behind the page shown, come up as the eager ones are.
+    later.window().buildHiddenPages();
+    CompareWithEager(eager, later);
   }
 
-  // A click that arrives before the first paint's follow-up completes the window first: the tab it
-  // presses shows its sheet built and filled, as in the eager program.
-  void inputCompletesTheWindowFirst() {
+  // A tab clicked before the first frame shows its sheet built and filled, as in the eager program.
+  void clickBeforeFirstPaint() {
     UiRig eager;
-    UiRig later(false, kNoAudio, kHiddenPagesLater);
+    UiRig later(false, kNoAudio, kSheetsWhenOpened);
     later.window().show();  // start-up done, nothing painted yet
-    QVERIFY(!later.window().hasHiddenPages());
     QTest::mouseClick(later.find("FormMAINTabBtn"), Qt::LeftButton);
-    QVERIFY(later.window().hasHiddenPages());
+    QVERIFY(later.window().sheetBuilt(sonexa::kSheetOutput));
+    QVERIFY(!later.window().sheetBuilt(sonexa::kSheetMicrophone));
     eager.press("FormMAINTabBtn");
     QVERIFY(QTest::qWaitForWindowExposed(&later.window()));
     CompareWithEager(eager, later);
@@ -133,8 +154,7 @@ class HiddenPagesTest : public QObject {
     QVERIFY(!program.link.searchTimer()->isActive());
     QCOMPARE(program.link.controller().Status(), sonexa::link::LinkStatus::None);
     QVERIFY(QTest::qWaitForWindowExposed(&program.window));
-    QTRY_VERIFY(program.window.hasHiddenPages());
-    QVERIFY(program.link.searchTimer()->isActive());
+    QTRY_VERIFY(program.link.searchTimer()->isActive());
     QCOMPARE(program.link.controller().Status(), sonexa::link::LinkStatus::Searching);
   }
 
@@ -153,12 +173,12 @@ class HiddenPagesTest : public QObject {
  private:
   // A program that searches its port at start, as the program started from the command line does.
   struct Searching {
-    explicit Searching(bool buildHiddenPagesLater) {
+    explicit Searching(bool buildSheetsWhenOpened) {
       port.ports = {"COM7"};
       sonexa::ui::ProgramOptions options;
       options.port = &port;
       options.captureAudio = false;
-      options.buildHiddenPagesLater = buildHiddenPagesLater;
+      options.buildSheetsWhenOpened = buildSheetsWhenOpened;
       options.fileFolder = std::filesystem::path(folder.path().toStdString());
       program = std::make_unique<sonexa::ui::Program>(options);
       program->dialogs.informSink = [](const QString&, const QString&) {};

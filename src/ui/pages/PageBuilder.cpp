@@ -506,18 +506,32 @@ BuiltControls buildShownPageContents(ControlRegistry& registry, const PageSheets
   return registry.controls().mid(first);
 }
 
-BuiltControls buildOtherPageContents(ControlRegistry& registry, const PageSheetsView& sheets,
-                                     int hiddenPageLeft, const PageSheetSizes& sizes, PagesView& view) {
+BuiltControls buildSheetContents(ControlRegistry& registry, const PageSheetsView& sheets, int index,
+                                 int hiddenPageLeft, const PageSheetSizes& sizes, PagesView& view) {
   const qsizetype first = registry.controls().size();
-  const auto sheet = [](QTabWidget* pages, int index) { return pages->widget(index); };
-  BuildMicrophonePage(registry, sheet(sheets.pages, kSheetMicrophone), PageRect(sizes.page), view);
-  BuildEchoPage(registry, sheet(sheets.effectPages, 0), PageRect(sizes.effect), view);
-  BuildReverbPage(registry, sheet(sheets.effectPages, 1), PageRect(sizes.effect), view);
-  BuildOutputPage(registry, sheet(sheets.pages, kSheetOutput), PageRect(sizes.page), view);
-  // The hidden-EQ page keeps its left edge free for the variant tabs.
-  BuildHiddenPage(registry, sheet(sheets.pages, kSheetHiddenEq), PageRect(sizes.page, hiddenPageLeft), view);
-  BuildDynamicEqPage(registry, sheet(sheets.pages, kSheetDynamicEq), PageRect(sizes.page));
-  placeOutputMuteButtons(view.output, true);
+  const auto sheet = [](QTabWidget* pages, int i) { return pages->widget(i); };
+  switch (index) {
+    case kSheetMicrophone:
+      BuildMicrophonePage(registry, sheet(sheets.pages, kSheetMicrophone), PageRect(sizes.page), view);
+      break;
+    case kSheetEffect:
+      BuildEchoPage(registry, sheet(sheets.effectPages, 0), PageRect(sizes.effect), view);
+      BuildReverbPage(registry, sheet(sheets.effectPages, 1), PageRect(sizes.effect), view);
+      break;
+    case kSheetOutput:
+      BuildOutputPage(registry, sheet(sheets.pages, kSheetOutput), PageRect(sizes.page), view);
+      placeOutputMuteButtons(view.output, true);
+      break;
+    case kSheetHiddenEq:
+      // The hidden-EQ page keeps its left edge free for the variant tabs.
+      BuildHiddenPage(registry, sheet(sheets.pages, kSheetHiddenEq), PageRect(sizes.page, hiddenPageLeft), view);
+      break;
+    case kSheetDynamicEq:
+      BuildDynamicEqPage(registry, sheet(sheets.pages, kSheetDynamicEq), PageRect(sizes.page));
+      break;
+    default:
+      break;
+  }
   return registry.controls().mid(first);
 }
 

@@ -63,12 +63,20 @@ void RefreshController::LoadPageView(int mode) {
 }
 
 void RefreshController::retargetRightChannel() {
-  const std::optional<int> row = RightChannelRow(model_.selection().CurrentOutputBlock);
-  if (!row) return;
+  // The centre and subwoofer outputs have no right channel: its controls, hidden there, rest on the main
+  // output's, whichever output was shown before.
+  const int row = RightChannelRow(model_.selection().CurrentOutputBlock).value_or(kMainRightRow);
   const OutputPageView& output = pages_.output;
-  binding_.retarget(output.rightDelayBar, MakeAddress(*row, kOutputDelayIndex));
-  binding_.retarget(output.rightDelayPane, MakeAddress(*row, kOutputDelayIndex));
-  binding_.retarget(output.rightMute, MakeAddress(*row, kOutputMuteIndex));
+  binding_.retarget(output.rightDelayBar, MakeAddress(row, kOutputDelayIndex));
+  binding_.retarget(output.rightDelayPane, MakeAddress(row, kOutputDelayIndex));
+  binding_.retarget(output.rightMute, MakeAddress(row, kOutputMuteIndex));
+}
+
+void RefreshController::showNewControls(const QList<QWidget*>& controls) {
+  const QSet<QWidget*> only(controls.begin(), controls.end());
+  only_ = &only;
+  RefreshPage(kRefreshAll);
+  only_ = nullptr;
 }
 
 void RefreshController::RefreshPage(int which) {
@@ -85,7 +93,8 @@ void RefreshController::RefreshPage(int which) {
         refreshSlot(block, index);
     }
     // The right channel of the main and surround outputs (once the output sheet is built).
-    if (data.rightChannelRow && pages_.output.rightDelayBar) {
+    if (data.rightChannelRow && pages_.output.rightDelayBar &&
+        (!only_ || only_->contains(pages_.output.rightDelayBar))) {
       const OutputPageView& output = pages_.output;
       showBar(output.rightDelayBar, data.rightDelay);
       showToggleSlot(output.rightMute, data.rightMute);
@@ -118,7 +127,7 @@ void RefreshController::showToggleSlot(QWidget* button, int value) {
 void RefreshController::refreshSlot(int block, int index) {
   const ParamAddress address = MakeAddress(block, index);
   QWidget* control = binding_.primary(address);
-  if (!control || control == binding_.placeholder()) return;
+  if (!control || control == binding_.placeholder() || (only_ && !only_->contains(control))) return;
   const int value = model_.image().view(block, index);
 
   if (auto* bar = qobject_cast<QAbstractSlider*>(control)) {

@@ -5,7 +5,9 @@
 // stored states follow) and, when done, PageShown (the graph and the start-up lock follow).
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QSet>
 
 class QAbstractSlider;
 
@@ -31,6 +33,9 @@ class RefreshController : public QObject {
   // Refills the controls of page block `which` (kRefreshAll for all) from the image and re-derives the
   // state kept in the image (output mode, link flags, manual flag, EQ pass).
   void RefreshPage(int which);
+  // Fills controls just built from the image as a refresh of every page fills them, and leaves every
+  // other control as it is.
+  void showNewControls(const QList<QWidget*>& controls);
   // Pulls the view image for the current selection and points the right-channel delay and mute controls
   // at the right block of the output shown.
   void LoadPageView(int mode);
@@ -51,6 +56,8 @@ class RefreshController : public QObject {
   link::WritePipeline& pipeline_;
   EditController& editor_;
   const PagesView& pages_;
+  // While showNewControls() runs: the controls a refresh fills.
+  const QSet<QWidget*>* only_ = nullptr;
 };
 
 }  // namespace sonexa::ui
