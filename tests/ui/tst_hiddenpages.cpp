@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -128,6 +129,9 @@ class HiddenPagesTest : public QObject {
       later.press(qPrintable(name));
     }
     CompareWithEager(eager, later);
+    // And it looks the same, pixel for pixel.
+    const QImage shown = later.window().grab().toImage();
+    QCOMPARE(shown, eager.window().grab().toImage());
     // The sheets still empty, built now behind the page shown, come up as the eager ones are.
     later.window().buildHiddenPages();
     CompareWithEager(eager, later);
