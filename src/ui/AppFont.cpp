@@ -4,10 +4,10 @@
 #include "ui/AppFont.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QResource>
 
 namespace sonexa::ui {
 
@@ -20,8 +20,14 @@ constexpr char kCaptionFont[] = ":/sonexa/fonts/captions.ttf";
 
 QString captionFontFamily() {
   static const QString family = [] {
-    if (!QFile::exists(QString::fromLatin1(kCaptionFont))) return QString();
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kCaptionFont));
+    const QResource resource(QString::fromLatin1(kCaptionFont));
+    if (!resource.isValid()) return QString();
+    // Built in uncompressed, the font is read where the program's image holds it rather than copied.
+    const QByteArray data =
+        resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+            : resource.uncompressedData();
+    const int id = QFontDatabase::addApplicationFontFromData(data);
     return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
   }();
   return family;

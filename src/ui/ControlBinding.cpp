@@ -50,7 +50,8 @@ void ControlBinding::ExtendBindings(const ControlRegistry& controls, bool comple
 }
 
 void ControlBinding::buildTables(const ControlRegistry& controls, bool reportMissing) {
-  slots_ = {};
+  for (auto& row : slotOf_) row.fill(0);
+  used_.clear();
   for (auto& list : lists_) list.clear();
   for (auto& labels : bandNumberLabels_) labels.clear();
   infos_.clear();
@@ -76,7 +77,7 @@ void ControlBinding::buildTables(const ControlRegistry& controls, bool reportMis
     if (!control) continue;
     const int block = AddressBlock(binding.address);
     const int index = AddressIndex(binding.address);
-    Slot& slot = slots_[static_cast<size_t>(block)][static_cast<size_t>(index)];
+    Slot& slot = slotFor(block, index);
     switch (binding.table) {
       case BindingTable::Primary:
         slot.primary = control;
@@ -134,7 +135,9 @@ void ControlBinding::applyAddresses() {
   for (int block = 0; block < kBlocks; ++block) {
     for (int index = 0; index < BlockSizeTable[static_cast<size_t>(block)]; ++index) {
       const ParamAddress address = MakeAddress(block, index);
-      const Slot& slot = slots_[static_cast<size_t>(block)][static_cast<size_t>(index)];
+      const Slot* found = slotAt(address);
+      if (!found) continue;
+      const Slot& slot = *found;
 
       if (QWidget* p = slot.primary) {
         const bool tagged = qobject_cast<QComboBox*>(p) || qobject_cast<QSlider*>(p) ||
@@ -176,7 +179,17 @@ const ControlBinding::Slot* ControlBinding::slotAt(ParamAddress a) const {
   const int block = AddressBlock(a);
   const int index = AddressIndex(a);
   if (a < 0 || !ParameterImage::Contains(block, index)) return nullptr;
-  return &slots_[static_cast<size_t>(block)][static_cast<size_t>(index)];
+  const uint16_t n = slotOf_[static_cast<size_t>(block)][static_cast<size_t>(index)];
+  return n == 0 ? nullptr : &used_[n - 1];
+}
+
+ControlBinding::Slot& ControlBinding::slotFor(int block, int index) {
+  uint16_t& n = slotOf_[static_cast<size_t>(block)][static_cast<size_t>(index)];
+  if (n == 0) {
+    used_.emplace_back();
+    n = static_cast<uint16_t>(used_.size());
+  }
+  return used_[n - 1];
 }
 
 QWidget* ControlBinding::primary(ParamAddress a) const {

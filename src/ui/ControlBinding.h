@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "model/ParameterImage.h"
 #include "model/ParameterMap.h"
@@ -104,10 +106,14 @@ class ControlBinding {
     std::array<QWidget*, kExtras> extra{};
   };
   const Slot* slotAt(ParamAddress a) const;
+  Slot& slotFor(int block, int index);
   void buildTables(const ControlRegistry& controls, bool reportMissing);
   void applyAddresses();
 
-  std::array<std::array<Slot, kSlots>, kBlocks> slots_{};
+  // The slots that hold a control, and where each address's slot is (0: none; slot n at used_[n - 1]):
+  // a few hundred of the 5115 addresses are bound, so the table stays small.
+  std::array<std::array<uint16_t, kSlots>, kBlocks> slotOf_{};
+  std::vector<Slot> used_;
   std::array<QList<QAbstractButton*>, 7> lists_;
   std::array<QList<QLabel*>, 9> bandNumberLabels_;
   QHash<const QObject*, const ControlInfo*> infos_;

@@ -251,12 +251,18 @@ void GraphArea::FollowPanelSize() {
 void GraphArea::RebuildGrid(int mode) {
   if (mode == 0 || mode == 1) {
     graphScale_ = plot_->width() / double(kBaseWidth);
-    QImage picture = plot_->picture().convertToFormat(QImage::Format_RGB32);
-    if (picture.size() != plot_->size()) picture = BlankPicture(plot_->size());
-    if (!picture.isNull()) picture.fill(kPlotColour);
-    plot_->setPicture(picture);
+    // One picture at a time: the old one goes before the new one is made, and the plot holds the new one
+    // alone while the grid is drawn into it, so drawing does not copy it. The grid then shares it; the
+    // plot's picture parts from it when something is drawn on top (the spectrum).
+    gridBackground_ = QImage();
+    plot_->setPicture(QImage());
+    {
+      QImage picture = BlankPicture(plot_->size());
+      if (!picture.isNull()) picture.fill(kPlotColour);
+      plot_->setPicture(picture);
+    }
     DrawGrid();
-    gridBackground_ = plot_->picture().copy();
+    gridBackground_ = plot_->picture();
     PlaceAxisLabels(mode == 0 && dbLabels_.isEmpty());
   }
   plot_->clearCurve();
