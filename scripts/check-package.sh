@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package with package.sh (extra arguments go to CMake) and checks it: dpkg-deb -c must
-# list the three programs, the menu entry and every icon; dpkg-deb -I must show the package fields and a
+# list the three programs, the menu entry, every icon and the notice; dpkg-deb -I must show the package fields and a
 # Depends line naming the package of every shared library the programs link directly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +31,7 @@ icon_sizes=(16 32 48 64 128 256)
 for p in "${programs[@]}"; do
   grep -Eq "^-rwxr-xr-x root/root .* \./usr/bin/$p\$" <<<"$listing" || fail "no executable /usr/bin/$p"
 done
-files=(usr/share/applications/sonexa.desktop usr/share/icons/hicolor/scalable/apps/sonexa.svg)
+files=(usr/share/applications/sonexa.desktop usr/share/icons/hicolor/scalable/apps/sonexa.svg usr/share/doc/sonexa/copyright)
 for s in "${icon_sizes[@]}"; do files+=("usr/share/icons/hicolor/${s}x${s}/apps/sonexa.png"); done
 for f in "${files[@]}"; do
   grep -Eq "^-rw-r--r-- root/root .* \./$f\$" <<<"$listing" || fail "no file /$f"
