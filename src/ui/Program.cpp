@@ -1,13 +1,8 @@
 // Building and wiring the program, and its start-up when the main window first shows.
 #include "ui/Program.h"
 
-#include <QAbstractSlider>
 #include <QApplication>
-#include <QEvent>
 #include <QStandardPaths>
-#include <QTimer>
-#include <functional>
-#include <utility>
 
 #include "model/EqDefaults.h"
 #include "model/ParameterMap.h"
@@ -132,10 +127,6 @@ void Program::startSearch() {
     link.LinkBtnClick();
   } catch (...) {
   }
-}
-
-void Program::completeWindow() {
-  window.buildHiddenPages();
 }
 
 void Program::onSheetsBuilt() {

@@ -16,7 +16,6 @@
 
 #include <QStringList>
 #include <filesystem>
-#include <memory>
 #include <optional>
 
 #include "ui/link/LinkForm.h"
@@ -73,9 +72,6 @@ class Program {
 
   // Ports searched after the system's own (--port PATH, the built-in simulator's line).
   void setExtraPorts(const QStringList& ports) { link.serialPort().setExtraPorts(ports); }
-
-  // Builds every sheet the window still lacks and wires it; every named control exists afterwards.
-  void completeWindow();
 
   ParameterModel model;
   Language language;
