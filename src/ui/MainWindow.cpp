@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +29,7 @@
 #include "ui/panel/RightPanelBuilder.h"
 #include "ui/window/LockBox.h"
 #include "ui/window/PageBarBuilder.h"
+#include "ui/window/WindowGlyphs.h"
 
 namespace sonexa::ui {
 
@@ -60,11 +60,11 @@ class TitleStrip : public QWidget {
   }
 };
 
-QToolButton* makeWindowButton(QWidget* parent, const char* name, const char* role, const char* icon) {
+QToolButton* makeWindowButton(QWidget* parent, const char* name, const char* role, WindowGlyph glyph) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setProperty("window", QString::fromLatin1(role));
-  b->setIcon(QIcon(QString::fromLatin1(icon)));
+  b->setIcon(windowGlyphIcon(glyph));
   b->setIconSize(QSize(12, 12));
   b->setFocusPolicy(Qt::NoFocus);
   b->setAutoRaise(true);
@@ -187,9 +187,9 @@ void MainWindow::buildTitleStrip() {
   controls_.add(titleStrip_);
   controls_.add(caption);
 
-  minButton_ = makeWindowButton(titleStrip_, "RzBmpButton2", "min", ":/sonexa/win-minimise.svg");
-  maxButton_ = makeWindowButton(titleStrip_, "RzBmpButton1", "max", ":/sonexa/win-maximise.svg");
-  closeButton_ = makeWindowButton(titleStrip_, "RzBmpButton3", "close", ":/sonexa/win-close.svg");
+  minButton_ = makeWindowButton(titleStrip_, "RzBmpButton2", "min", WindowGlyph::Minimise);
+  maxButton_ = makeWindowButton(titleStrip_, "RzBmpButton1", "max", WindowGlyph::Maximise);
+  closeButton_ = makeWindowButton(titleStrip_, "RzBmpButton3", "close", WindowGlyph::Close);
   for (QToolButton* b : {minButton_, maxButton_, closeButton_}) controls_.add(b);
   connect(minButton_, &QToolButton::clicked, this, [this] { minimise(); });
   connect(maxButton_, &QToolButton::clicked, this, [this] { toggleMaximised(); });
@@ -335,8 +335,7 @@ void MainWindow::toggleMaximised() {
 }
 
 void MainWindow::updateMaximiseIcon() {
-  maxButton_->setIcon(QIcon(maximised_ ? QStringLiteral(":/sonexa/win-restore.svg")
-                                       : QStringLiteral(":/sonexa/win-maximise.svg")));
+  maxButton_->setIcon(windowGlyphIcon(maximised_ ? WindowGlyph::Restore : WindowGlyph::Maximise));
 }
 
 void MainWindow::minimise() {

@@ -10,22 +10,9 @@
 
 #include "ui/SonexaStyle.h"
 
-static void registerSonexaResources() {
-  Q_INIT_RESOURCE(sonexa);
-}
-
 namespace sonexa::ui {
 
-void initUiResources() {
-  static bool done = false;
-  if (!done) {
-    registerSonexaResources();
-    done = true;
-  }
-}
-
 void applyApplicationStyle(QApplication& app) {
-  initUiResources();
   app.setStyle(new SonexaStyle);
   QPalette p;
   p.setColor(QPalette::Window, kWorkspace);

@@ -33,8 +33,6 @@ inline const QColor kTabOrange{243, 152, 0};
 inline const QColor kWorkspace{46, 48, 53};
 inline const QColor kRightPanel{56, 58, 64};
 
-// Registers the icon resources (safe to call more than once).
-void initUiResources();
 
 // The application's style (SonexaStyle) and its dark palette.
 void applyApplicationStyle(QApplication& app);
