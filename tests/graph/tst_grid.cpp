@@ -1,5 +1,6 @@
-// The graph widgets: the rendered grid and axis labels, rebuilding on resize, restoring the cached grid on
-// redraw, line rounding, points and band label, and a second install keeping the first area.
+// The graph widgets: the rendered grid and axis labels, rebuilding on resize, the empty grid on redraw
+// (painted without a picture, exactly as its picture looks), line rounding, points and band label, and a
+// second install keeping the first area.
 
 #include <QDir>
 #include <QLabel>
@@ -51,7 +52,7 @@ class TestGrid : public QObject {
     QCOMPARE(Pixel(grid, 400, 267), GraphArea::kMajorColour);
     // Left border.
     QCOMPARE(Pixel(grid, 0, 150), GraphArea::kMajorColour);
-    // The background cache holds the same picture.
+    // The grid's own picture is the same.
     QCOMPARE(panels.area->gridBackground(), grid);
   }
 
@@ -113,8 +114,32 @@ class TestGrid : public QObject {
     QVERIFY(area->plot()->picture() != area->gridBackground());
     area->RebuildGrid(2);
     QCOMPARE(area->plot()->picture(), area->gridBackground());
-    // The cached background itself was not drawn on.
+    // The grid itself was not drawn on.
     QCOMPARE(Pixel(area->gridBackground(), 441, 133), GraphArea::kPlotColour);
+  }
+
+  // The empty grid is painted straight from its strokes, with no picture kept, and looks exactly like its
+  // picture: at the screen's ratio, and scaled like a picture at twice it.
+  void emptyGridPaintedWithoutPicture() {
+    Panels panels;
+    GraphArea* area = panels.area;
+    PlotImage* plot = area->plot();
+    QVERIFY(!plot->holdsPicture());
+    const QImage painted = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!plot->holdsPicture());
+    const QImage grid = area->gridBackground();
+    QCOMPARE(painted, grid);
+    QImage doubled = grid.scaled(grid.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    doubled.setDevicePixelRatio(2.0);
+    QCOMPARE(area->RenderPlot(2.0).convertToFormat(QImage::Format_RGB32), doubled);
+
+    // A line drawn into the grid makes a picture; the next redraw goes back to the empty grid without one.
+    area->SetGraphPen(Qt::red, 3);
+    area->DrawGraphLine(0, 0, 882, 267);
+    QVERIFY(plot->holdsPicture());
+    area->RebuildGrid(2);
+    QVERIFY(!plot->holdsPicture());
+    QCOMPARE(plot->grab().toImage().convertToFormat(QImage::Format_RGB32), grid);
   }
 
   void drawGraphLineRoundsHalvesToEven_data() {

@@ -42,10 +42,18 @@ constexpr double kMinorVerticals[] = {20,   30,   40,   50,   60,   70,   80,   
                                       300,  400,  500,  600,  700,  800,  900,  2000, 3000,
                                       4000, 5000, 6000, 7000, 8000, 9000, 20000};
 
-QImage BlankPicture(const QSize& size) {
-  QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
-  if (!image.isNull()) image.fill(Qt::white);
-  return image;
+// DrawGraphLine's pen: plain, flat ends.
+QPen GraphPen(const QColor& colour, int width) {
+  QPen pen(colour, width);
+  pen.setCapStyle(Qt::FlatCap);
+  return pen;
+}
+
+// A straight line with each coordinate rounded to the nearest integer, halves to even, not anti-aliased.
+void PaintGraphLine(QPainter& painter, const QPen& pen, double x1, double y1, double x2, double y2) {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(pen);
+  painter.drawLine(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2));
 }
 
 // Auto-sized axis label: the width follows the text, the height is fixed.
@@ -68,9 +76,35 @@ PlotImage::PlotImage(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QImage& PlotImage::picture() {
+  if (picture_.isNull()) picture_ = renderGrid();
+  return picture_;
+}
+
+const QImage& PlotImage::picture() const {
+  if (picture_.isNull()) picture_ = renderGrid();
+  return picture_;
+}
+
 void PlotImage::setPicture(const QImage& image) {
   picture_ = image;
   update();
+}
+
+void PlotImage::gridChanged() {
+  gridForScaling_ = QImage();
+  update();
+}
+
+QImage PlotImage::renderGrid() const {
+  QImage image(size().expandedTo(QSize(0, 0)), QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  image.fill(GraphArea::kPlotColour);
+  if (paintGrid_) {
+    QPainter painter(&image);
+    paintGrid_(painter);
+  }
+  return image;
 }
 
 void PlotImage::setCurve(const QPainterPath& curve, const QColor& colour) {
@@ -86,10 +120,25 @@ void PlotImage::clearCurve() {
 }
 
 void PlotImage::paintPlot(QPainter& painter) const {
-  if (picture_.isNull()) {
-    painter.fillRect(rect(), GraphArea::kPlotColour);
-  } else {
+  const QPaintDevice* device = painter.device();
+  if (!picture_.isNull()) {
+    gridForScaling_ = QImage();
     scaledPicture_.Draw(painter, picture_);
+  } else if ((!device || device->devicePixelRatio() == 1.0) &&
+             painter.deviceTransform().type() <= QTransform::TxTranslate) {
+    // The empty grid straight onto the screen: the same strokes as its picture, no picture kept.
+    gridForScaling_ = QImage();
+    painter.fillRect(rect(), GraphArea::kPlotColour);
+    if (paintGrid_) {
+      painter.save();
+      paintGrid_(painter);
+      painter.restore();
+    }
+  } else {
+    // At another pixel ratio or scale the grid is its picture's pixels scaled, as every picture of the
+    // plot is.
+    if (gridForScaling_.size() != size()) gridForScaling_ = renderGrid();
+    scaledPicture_.Draw(painter, gridForScaling_);
   }
   paintBackgroundCurves(painter);
   paintCompareCurve(painter);
@@ -186,8 +235,8 @@ GraphArea::GraphArea(QWidget* advPanel2) : QObject(advPanel2), panel_(advPanel2)
   plot_ = new PlotImage(panel_);
   plot_->setObjectName("Image1");
   plot_->setCoordinates([this] { return coordinates(); });
+  plot_->setGridPainter([this](QPainter& painter) { PaintGrid(painter); });
   plot_->setGeometry(0, 0, panel_->width(), panel_->height());
-  plot_->setPicture(BlankPicture(plot_->size()));
   plot_->show();
 
   // Points and the band label sit on the panel above the plot, in plot coordinates; hidden until a page
@@ -239,11 +288,8 @@ bool GraphArea::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void GraphArea::FollowPanelSize() {
-  if (plot_->size() == panel_->size() && !gridBackground_.isNull() &&
-      gridBackground_.size() == panel_->size())
-    return;
+  if (plot_->size() == panel_->size() && gridSize_ == panel_->size() && !gridSize_.isEmpty()) return;
   plot_->setGeometry(0, 0, panel_->width(), panel_->height());
-  plot_->setPicture(BlankPicture(plot_->size()));
   RebuildGrid(1);
   emit resized();
 }
@@ -251,22 +297,13 @@ void GraphArea::FollowPanelSize() {
 void GraphArea::RebuildGrid(int mode) {
   if (mode == 0 || mode == 1) {
     graphScale_ = plot_->width() / double(kBaseWidth);
-    // One picture at a time: the old one goes before the new one is made, and the plot holds the new one
-    // alone while the grid is drawn into it, so drawing does not copy it. The grid then shares it; the
-    // plot's picture parts from it when something is drawn on top (the spectrum).
-    gridBackground_ = QImage();
-    plot_->setPicture(QImage());
-    {
-      QImage picture = BlankPicture(plot_->size());
-      if (!picture.isNull()) picture.fill(kPlotColour);
-      plot_->setPicture(picture);
-    }
-    DrawGrid();
-    gridBackground_ = plot_->picture();
+    gridSize_ = plot_->size();
+    plot_->gridChanged();
     PlaceAxisLabels(mode == 0 && dbLabels_.isEmpty());
   }
   plot_->clearCurve();
-  plot_->setPicture(gridBackground_);
+  // The empty grid, painted from its strokes; a picture is made again when something is drawn into it.
+  plot_->setPicture(QImage());
 }
 
 void GraphArea::ShowPageGraph(const PageGraphUpdate& update, const QColor& colour) {
@@ -289,7 +326,7 @@ void GraphArea::DrawSpectrumBars(const SpectrumBars& bars) {
 }
 
 void GraphArea::DrawAnalysisOverlay(const SpectrumBars& bars) {
-  plot_->setPicture(gridBackground_);
+  plot_->setPicture(QImage());
   DrawSpectrumBars(bars);
 }
 
@@ -303,25 +340,24 @@ QImage GraphArea::RenderPlot(qreal devicePixelRatio) const {
   return image;
 }
 
-void GraphArea::DrawGrid() {
+void GraphArea::PaintGrid(QPainter& painter) const {
   const GraphCoordinates c = coordinates();
   const double w = c.width;
   const double h = c.height;
+  const auto line = [&painter](const QColor& colour, int width, double x1, double y1, double x2, double y2) {
+    PaintGraphLine(painter, GraphPen(colour, width), x1, y1, x2, y2);
+  };
   for (int d = -24; d <= 12; d += 3) {
     const bool major = d == -24 || d == 0 || d == 12;
-    SetGraphPen(major ? kMajorColour : kMinorColour, 1);
-    DrawGraphLine(0, c.DbToY(d), w, c.DbToY(d));
+    line(major ? kMajorColour : kMinorColour, 1, 0, c.DbToY(d), w, c.DbToY(d));
   }
-  SetGraphPen(kMajorColour, 2);
-  DrawGraphLine(0, 0, 0, h);
-  for (double f : kMajorVerticals) DrawGraphLine(c.FreqToX(f), 0, c.FreqToX(f), h);
-  SetGraphPen(kMinorColour, 1);
-  for (double f : kMinorVerticals) DrawGraphLine(c.FreqToX(f), 0, c.FreqToX(f), h);
+  line(kMajorColour, 2, 0, 0, 0, h);
+  for (double f : kMajorVerticals) line(kMajorColour, 2, c.FreqToX(f), 0, c.FreqToX(f), h);
+  for (double f : kMinorVerticals) line(kMinorColour, 1, c.FreqToX(f), 0, c.FreqToX(f), h);
   const double right = kBaseWidth * c.graphScale - 1;
-  DrawGraphLine(right, 0, right, h);
-  SetGraphPen(kMajorColour, 2);
-  DrawGraphLine(0, c.DbToY(12) + 1, w, c.DbToY(12) + 1);
-  DrawGraphLine(0, c.DbToY(-24), w, c.DbToY(-24));
+  line(kMinorColour, 1, right, 0, right, h);
+  line(kMajorColour, 2, 0, c.DbToY(12) + 1, w, c.DbToY(12) + 1);
+  line(kMajorColour, 2, 0, c.DbToY(-24), w, c.DbToY(-24));
 }
 
 void GraphArea::PlaceAxisLabels(bool create) {
@@ -373,8 +409,7 @@ void GraphArea::PlaceAxisLabels(bool create) {
 }
 
 void GraphArea::SetGraphPen(const QColor& colour, int width) {
-  pen_ = QPen(colour, width);
-  pen_.setCapStyle(Qt::FlatCap);
+  pen_ = GraphPen(colour, width);
 }
 
 void GraphArea::DrawGraphLine(double x1, double y1, double x2, double y2) {
@@ -382,9 +417,7 @@ void GraphArea::DrawGraphLine(double x1, double y1, double x2, double y2) {
   if (picture.isNull()) return;
   {
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(pen_);
-    painter.drawLine(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2));
+    PaintGraphLine(painter, pen_, x1, y1, x2, y2);
   }
   plot_->update();
 }

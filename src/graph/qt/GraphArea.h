@@ -1,5 +1,6 @@
-// The response graph's widgets: the plot with its picture and curve, the draggable points, the band label
-// and the axis labels. The grid is drawn only on creation and resize; every redraw restores its cached copy.
+// The response graph's widgets: the plot with its grid, picture and curve, the draggable points, the band
+// label and the axis labels. The empty grid is painted straight onto the screen; a picture of it is made
+// only when something is drawn into it (the spectrum bars) or when it is asked for.
 #pragma once
 
 #include <QColor>
@@ -30,17 +31,29 @@ struct BackgroundCurve {
   Qt::PenStyle style = Qt::SolidLine;  // a target is dashed
 };
 
-// The plot "Image1": shows its picture (grid, spectrum bars, anything drawn with DrawGraphLine), the
-// background curves with their legend, and the response curve on top of them. The curve is kept as a path and
+// The plot "Image1": shows its picture (grid, spectrum bars, anything drawn with DrawGraphLine) or, while it
+// has none, the empty grid its grid painter draws; then the background curves with their legend, and the
+// response curve on top of them. The curve is kept as a path and
 // stroked whenever the plot is painted, so it is anti-aliased at the screen's own pixel ratio and stays sharp
 // on HiDPI screens.
 class PlotImage : public QWidget {
   Q_OBJECT
  public:
   explicit PlotImage(QWidget* parent = nullptr);
-  QImage& picture() { return picture_; }
-  const QImage& picture() const { return picture_; }
+  // The picture shown. While none is set it is the empty grid, made into a picture when asked for (to
+  // draw into it, or to look at it); setPicture(QImage()) goes back to painting the grid directly.
+  QImage& picture();
+  const QImage& picture() const;
   void setPicture(const QImage& image);
+  // Whether the plot keeps a picture (something was drawn into the grid, or it was asked for); the empty
+  // grid is painted without one.
+  bool holdsPicture() const { return !picture_.isNull(); }
+  // Draws the empty grid (plain pens, plot coordinates, on the plot's background). Set once; call
+  // gridChanged() when what it draws changes (a resize).
+  void setGridPainter(std::function<void(QPainter&)> paintGrid) { paintGrid_ = std::move(paintGrid); }
+  void gridChanged();
+  // The empty grid as a picture of the plot's size (null for an empty plot).
+  QImage renderGrid() const;
 
   void setCurve(const QPainterPath& curve, const QColor& colour);
   void clearCurve();
@@ -68,7 +81,10 @@ class PlotImage : public QWidget {
   void paintBackgroundCurves(QPainter& painter) const;
   void paintCompareCurve(QPainter& painter) const;
 
-  QImage picture_;
+  mutable QImage picture_;
+  std::function<void(QPainter&)> paintGrid_;
+  // The grid's picture for painting at another pixel ratio (scaled like any picture), kept while shown.
+  mutable QImage gridForScaling_;
   QVector<BackgroundCurve> backgroundCurves_;
   QVector<QPointF> compareCurve_;
   std::function<GraphCoordinates()> coordinates_;
@@ -94,8 +110,8 @@ class GraphPoint : public QWidget {
 };
 
 // The response graph's plot, its grid and axis labels, its points and band label, installed into the graph
-// panel's inner panel (AdvPanel2). The grid is drawn only when the graph is created and when the panel is
-// resized; every redraw starts by restoring the cached GridBackground (RebuildGrid(2)).
+// panel's inner panel (AdvPanel2). The grid follows the panel's size; every redraw starts from the empty grid
+// (RebuildGrid(2)).
 class GraphArea : public QObject {
   Q_OBJECT
  public:
@@ -116,10 +132,10 @@ class GraphArea : public QObject {
   QLabel* bandLabel() const { return bandLabel_; }  // EQlabel
 
   // mode 0: build the grid and create the axis labels; 1: build the grid and move the labels;
-  // 2: only restore the plot from GridBackground. Every mode leaves the plot showing the empty grid
-  // (without curve).
+  // 2: only show the empty grid again. Every mode leaves the plot showing the empty grid (without curve).
   void RebuildGrid(int mode);
-  const QImage& gridBackground() const { return gridBackground_; }
+  // The empty grid as a picture.
+  QImage gridBackground() const { return plot_->renderGrid(); }
 
   // Pen of DrawGraphLine: a plain (not anti-aliased) pen on the plot's picture.
   void SetGraphPen(const QColor& colour, int width);
@@ -161,7 +177,7 @@ class GraphArea : public QObject {
  private:
   explicit GraphArea(QWidget* advPanel2);
   void FollowPanelSize();
-  void DrawGrid();
+  void PaintGrid(QPainter& painter) const;
   void PlaceAxisLabels(bool create);
 
   QWidget* panel_ = nullptr;
@@ -170,7 +186,7 @@ class GraphArea : public QObject {
   QLabel* bandLabel_ = nullptr;
   QVector<QLabel*> dbLabels_;
   QVector<QLabel*> freqLabels_;
-  QImage gridBackground_;
+  QSize gridSize_;  // the plot's size when the grid was last built
   double graphScale_ = 1.0;
   QPen pen_;
 };
