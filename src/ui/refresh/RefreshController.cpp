@@ -74,12 +74,14 @@ void RefreshController::retargetRightChannel() {
 
 void RefreshController::showNewControls(const QList<QWidget*>& controls) {
   const QSet<QWidget*> only(controls.begin(), controls.end());
-  only_ = &only;
-  RefreshPage(kRefreshAll);
-  only_ = nullptr;
+  refresh(kRefreshAll, &only);
 }
 
 void RefreshController::RefreshPage(int which) {
+  refresh(which, nullptr);
+}
+
+void RefreshController::refresh(int which, const QSet<QWidget*>* only) {
   // Showing is one way: controls are filled with their signals blocked, so no change handler runs and
   // nothing is stored or sent.
   SelectionState& selection = model_.selection();
@@ -90,11 +92,11 @@ void RefreshController::RefreshPage(int which) {
   if (binding_.isBuilt()) {
     for (int block : data.blocks) {
       for (int index = 0; index < BlockSizeTable[static_cast<std::size_t>(block)]; ++index)
-        refreshSlot(block, index);
+        refreshSlot(block, index, only);
     }
     // The right channel of the main and surround outputs (once the output sheet is built).
     if (data.rightChannelRow && pages_.output.rightDelayBar &&
-        (!only_ || only_->contains(pages_.output.rightDelayBar))) {
+        (!only || only->contains(pages_.output.rightDelayBar))) {
       const OutputPageView& output = pages_.output;
       showBar(output.rightDelayBar, data.rightDelay);
       showToggleSlot(output.rightMute, data.rightMute);
@@ -124,10 +126,10 @@ void RefreshController::showToggleSlot(QWidget* button, int value) {
   }
 }
 
-void RefreshController::refreshSlot(int block, int index) {
+void RefreshController::refreshSlot(int block, int index, const QSet<QWidget*>* only) {
   const ParamAddress address = MakeAddress(block, index);
   QWidget* control = binding_.primary(address);
-  if (!control || control == binding_.placeholder() || (only_ && !only_->contains(control))) return;
+  if (!control || control == binding_.placeholder() || (only && !only->contains(control))) return;
   const int value = model_.image().view(block, index);
 
   if (auto* bar = qobject_cast<QAbstractSlider*>(control)) {

@@ -46,7 +46,9 @@ class RefreshController : public QObject {
 
  private:
   void onModelChanged(const ModelChange& change);
-  void refreshSlot(int block, int index);
+  // RefreshPage(), filling only the controls in `only` when it is given.
+  void refresh(int which, const QSet<QWidget*>* only);
+  void refreshSlot(int block, int index, const QSet<QWidget*>* only);
   void showBar(QAbstractSlider* bar, int value);
   void showToggleSlot(QWidget* button, int value);
   void retargetRightChannel();
@@ -56,8 +58,6 @@ class RefreshController : public QObject {
   link::WritePipeline& pipeline_;
   EditController& editor_;
   const PagesView& pages_;
-  // While showNewControls() runs: the controls a refresh fills.
-  const QSet<QWidget*>* only_ = nullptr;
 };
 
 }  // namespace sonexa::ui
