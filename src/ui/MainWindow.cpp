@@ -109,7 +109,7 @@ MainWindow::MainWindow(QWidget* parent, bool buildSheetsWhenOpened) : QWidget(pa
   sheetSizes_ = pageSheetSizes(views_.sheets);
   pageBuilderControls_ = buildShownPageContents(controls_, views_.sheets, this, views_.pages);
   sheetsToBuild_ = QList<int>(std::begin(kSheetsBuiltWhenOpened), std::end(kSheetsBuiltWhenOpened));
-  if (!buildSheetsWhenOpened) buildHiddenPages();
+  if (!buildSheetsWhenOpened) buildAllSheets();
   // A sheet chosen for the first time gets its contents before it is painted.
   connect(views_.sheets.pages, &QTabWidget::currentChanged, this, [this](int index) { buildSheet(index); });
   views_.graph.area = graph::GraphArea::install(views_.graph.plotPanel);
@@ -131,7 +131,7 @@ void MainWindow::buildSheet(int index) {
   if (sheetsToBuild_.contains(index)) buildSheets({index});
 }
 
-void MainWindow::buildHiddenPages() {
+void MainWindow::buildAllSheets() {
   if (!sheetsToBuild_.isEmpty()) buildSheets(sheetsToBuild_);
 }
 
@@ -157,7 +157,7 @@ bool MainWindow::sheetBuilt(int index) const {
   return !sheetsToBuild_.contains(index);
 }
 
-bool MainWindow::hasHiddenPages() const {
+bool MainWindow::allSheetsBuilt() const {
   return sheetsToBuild_.isEmpty();
 }
 

@@ -41,7 +41,7 @@ class MainWindow : public QWidget {
   static constexpr int kPageAreaHeight = 229;
 
   // With `buildSheetsWhenOpened` each sheet not shown at start stays empty until it is first chosen (or
-  // buildSheet() or buildHiddenPages() is called).
+  // buildSheet() or buildAllSheets() is called).
   explicit MainWindow(QWidget* parent = nullptr, bool buildSheetsWhenOpened = false);
   ~MainWindow() override;
 
@@ -49,10 +49,10 @@ class MainWindow : public QWidget {
   // and emits sheetsBuilt(); does nothing for a built sheet or one without contents.
   void buildSheet(int index);
   // Builds every sheet still empty at once (one sheetsBuilt()).
-  void buildHiddenPages();
+  void buildAllSheets();
   bool sheetBuilt(int index) const;
   // Whether every sheet has its contents.
-  bool hasHiddenPages() const;
+  bool allSheetsBuilt() const;
   // The controls the last build of sheets registered, in creation order.
   const QList<QWidget*>& newestSheetControls() const { return newestSheetControls_; }
 

@@ -88,7 +88,7 @@ void Program::attachControls() {
 
 void Program::startUp() {
   started_ = true;
-  binding.BuildBindings(window.controls(), window.hasHiddenPages());
+  binding.BuildBindings(window.controls(), window.allSheetsBuilt());
   attachControls();
 
   // Every channel's EQ starts flat in the image and every low-pass filter open, without sending; every
@@ -99,9 +99,10 @@ void Program::startUp() {
   model.storeGroup(start, ChangeCause::Startup);
   model.Notify({ChangeKind::PageChanged, ChangeCause::Reset, -1, 0, kRefreshAll});
 
-  // The port search (listing the ports takes a while): at once, or when the first frame is on the screen.
+  // The port search (listing the ports takes a while): at once, or, for a window that shows before its
+  // sheets are built, when the first frame is on the screen.
   if (options_.searchAtStart) {
-    if (window.hasHiddenPages()) {
+    if (!options_.buildSheetsWhenOpened) {
       startSearch();
     } else {
       searchPending_ = true;
@@ -141,7 +142,7 @@ void Program::onSheetsBuilt() {
 
   // What the start-up did for the first controls, for all: bindings, handlers and the values of every
   // page, with the captions of the page shown.
-  binding.ExtendBindings(window.controls(), window.hasHiddenPages());
+  binding.ExtendBindings(window.controls(), window.allSheetsBuilt());
   attachControls();
   refresh.showNewControls(window.newestSheetControls());
   // The captions and looks that follow the page shown (the output page's channels), as a page change

@@ -44,7 +44,7 @@ class BuildersTest : public QObject {
     QVERIFY(window.controls().named(QStringLiteral("MicFreEdit1")));
     QVERIFY(!window.controls().named(QStringLiteral("DEQRmsRatioBar3")));
     const qsizetype microphone = window.newestSheetControls().size();
-    window.buildHiddenPages();
+    window.buildAllSheets();
     std::set<QWidget*> handed(window.pageBuilderControls().begin(), window.pageBuilderControls().end());
     QVERIFY(handed.count(window.controls().named(QStringLiteral("MicFreEdit1"))));
     QVERIFY(handed.count(window.controls().named(QStringLiteral("DEQRmsRatioBar3"))));

@@ -51,7 +51,7 @@ QString Describe(sonexa::ui::Program& program, QWidget* w) {
 // every control of the eager one too once the other has all its sheets.
 void CompareWithEager(UiRig& eager, UiRig& later) {
   const sonexa::ui::ControlRegistry& controls = later.window().controls();
-  if (later.window().hasHiddenPages())
+  if (later.window().allSheetsBuilt())
     QCOMPARE(controls.controls().size(), eager.window().controls().controls().size());
   for (QWidget* control : controls.controls()) {
     QWidget* other = eager.window().controls().named(control->objectName());
@@ -98,9 +98,9 @@ class HiddenPagesTest : public QObject {
     QVERIFY(window.findChild<QWidget*>(built));
     QVERIFY(later.program().binding.addressOf(window.findChild<QWidget*>(built)) >= 0);
     QVERIFY(!window.findChild<QWidget*>(notBuilt));
-    QVERIFY(!window.hasHiddenPages());
+    QVERIFY(!window.allSheetsBuilt());
 
-    window.buildHiddenPages();
+    window.buildAllSheets();
     UiRig eager(false);
     for (QWidget* control : eager.window().controls().controls())
       QVERIFY2(window.findChild<QWidget*>(control->objectName()), qPrintable(control->objectName()));
@@ -133,7 +133,7 @@ class HiddenPagesTest : public QObject {
     const QImage shown = later.window().grab().toImage();
     QCOMPARE(shown, eager.window().grab().toImage());
     // The sheets still empty, built now behind the page shown, come up as the eager ones are.
-    later.window().buildHiddenPages();
+    later.window().buildAllSheets();
     CompareWithEager(eager, later);
   }
 

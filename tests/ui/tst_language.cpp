@@ -193,10 +193,10 @@ class LanguageTest : public QObject {
   // Sheets built after a switch come up in the language of the moment.
   void sheetBuiltLaterShowsTheCurrentLanguage() {
     UiRig rig(false, false, true);
-    QVERIFY(!rig.window().hasHiddenPages());
+    QVERIFY(!rig.window().allSheetsBuilt());
     rig.program().languageSwitch.SwitchLanguage(0);
-    rig.window().buildHiddenPages();
-    QVERIFY(rig.window().hasHiddenPages());
+    rig.window().buildAllSheets();
+    QVERIFY(rig.window().allSheetsBuilt());
     QCOMPARE(rig.find<QLabel>("OutRmsLevelLabel")->text(), QStringLiteral("Limit Level"));
     QCOMPARE(rig.find<QLabel>("MicFBELabel")->text(), QStringLiteral("Feedback"));
     QCOMPARE(rig.find<QLabel>("EchoTimeLabel")->text(), QStringLiteral("Echo Delay"));
